@@ -1,0 +1,55 @@
+#include "benchmarks/support/Goals.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace ZyvBenchmark
+{
+
+namespace
+{
+
+bool g_missed = false;
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+double TimeRatio(const std::function<void()>& measured, const std::function<void()>& baseline, int rounds)
+{
+    // The first run of each pays for page faults and cold caches.
+    baseline();
+    measured();
+
+    std::vector<double> ratios(rounds);
+    for (double& ratio : ratios)
+    {
+        const double base = Seconds(baseline);
+        ratio = Seconds(measured) / base;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+void Report(std::string_view what, double measured, double atMost)
+{
+    const bool met = measured <= atMost;
+    g_missed |= !met;
+    std::printf("%-68.*s %9.3f  at most %-6g %s\n", static_cast<int>(what.size()), what.data(), measured, atMost,
+                met ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
+int ExitStatus()
+{
+    return g_missed ? 1 : 0;
+}
+
+}  // namespace ZyvBenchmark

@@ -1,0 +1,24 @@
+// Where a shim listens, and where it leaves files for its host.
+#pragma once
+
+#include <cstdint>
+
+namespace ZyvStream
+{
+
+// The TCP deployment, on the loopback address.
+inline constexpr uint16_t kServerPort = 20817;
+
+// The in-process deployment: an abstract local socket of this name followed by the decimal pid.
+inline constexpr char kServerName[] = "kvrServerGL";
+
+// The directories that the shim tries for a temporary file, in order. "%s" is the program's name.
+inline constexpr const char* kTemporaryDirectories[] = {
+    "/sdcard/Android/data/%s/files/", "/sdcard/", "/storage/sdcard1/", "/data/vendor/gpu/", "/data/data/%s/",
+};
+
+// A finished file is named by a hexadecimal number and one of these.
+inline constexpr char kSnapshotSuffix[] = ".KVR.tmp";
+inline constexpr char kScreenshotSuffix[] = ".KVR.bmp";
+
+}  // namespace ZyvStream
