@@ -35,9 +35,9 @@ public:
 
     // Adds the buffer's records to `out`. Nothing in the buffer is trusted, and it need not be aligned.
     //
-    // True says that the buffer was walked: a chunk that fails to parse is logged and dropped, and one that is cut
-    // off ends the walk. False, with `out` untouched, is for a buffer without a whole capture header and for any
-    // `api` but kGpuScopeApiWyx.
+    // True says that the buffer was walked: a chunk that fails to parse is logged and dropped, and a chunk or capture
+    // header that is cut off is logged and ends the walk. False, with `out` untouched, is for a null or empty buffer
+    // and for any `api` but kGpuScopeApiWyx.
     bool ProcessTrace(const std::vector<uint64_t>& enabledMetrics, uint32_t api, const void* buffer, size_t size,
                       KVR::TraceData& out);
 

@@ -1,0 +1,25 @@
+#include "host/scope/MetricCalculator.h"
+
+#include <cmath>
+
+namespace KVR
+{
+namespace
+{
+
+constexpr uint32_t kDrawcallMetricMode = 2;
+constexpr uint64_t kTimeUnitsPerSecond = 1'000'000;
+
+}  // namespace
+
+void MetricCalculator::Compute(const std::vector<GpuScopeCounter>& counters, const CounterValues& values,
+                               MetricValues& metrics) const
+{
+    if (!m_hook || values.size() != counters.size())
+        return;
+    m_hook->ComputeMetricValues(
+        kDrawcallMetricMode, counters, values, m_enabled, kTimeUnitsPerSecond,
+        [&metrics](uint64_t key, double value) { metrics[key] = std::isnan(value) ? 0.0 : value; });
+}
+
+}  // namespace KVR
