@@ -11,7 +11,7 @@ struct ModelRange
     uint32_t generation;
 };
 
-// Newest first. The models from 800 up write their streams as the 600s do.
+// Highest first. Generation 5 is the 700s alone: the models above count as generation 4.
 constexpr ModelRange kModelRanges[] = {{800, 4}, {700, 5}, {600, 4}, {500, 3}, {400, 2}, {300, 1}};
 
 int32_t ModelNumber(std::string_view renderer)

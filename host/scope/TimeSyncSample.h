@@ -13,7 +13,7 @@ struct SplitWord64
     uint64_t Value() const { return uint64_t{high} << 32 | low; }
 };
 
-// The payload of TimeSync and TimeSyncKtime: the tick counter is read three times around the CPU clock.
+// The payload of TimeSync and TimeSyncKtime: a CPU time and three readings of the tick counter.
 struct TimeSyncSample
 {
     SplitWord64 seconds;
