@@ -13,26 +13,30 @@ namespace
 
 bool g_missed = false;
 
-double Seconds(const std::function<void()>& work)
+double Seconds(const std::function<void()>& work, const std::function<void()>& tidyUp)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (tidyUp)
+        tidyUp();
+    return elapsed.count();
 }
 
 }  // namespace
 
-double TimeRatio(const std::function<void()>& measured, const std::function<void()>& baseline, int rounds)
+double TimeRatio(const std::function<void()>& measured, const std::function<void()>& baseline, int rounds,
+                 const std::function<void()>& tidyUp)
 {
     // The first run of each pays for page faults and cold caches.
-    baseline();
-    measured();
+    Seconds(baseline, tidyUp);
+    Seconds(measured, tidyUp);
 
     std::vector<double> ratios(rounds);
     for (double& ratio : ratios)
     {
-        const double base = Seconds(baseline);
-        ratio = Seconds(measured) / base;
+        const double base = Seconds(baseline, tidyUp);
+        ratio = Seconds(measured, tidyUp) / base;
     }
     std::sort(ratios.begin(), ratios.end());
     return ratios[ratios.size() / 2];

@@ -8,8 +8,9 @@ namespace ZyvBenchmark
 {
 
 // Times the two in alternation, `rounds` times each, and returns the median of the rounds' ratios. Whatever
-// else the machine is doing then weighs on both alike.
-double TimeRatio(const std::function<void()>& measured, const std::function<void()>& baseline, int rounds);
+// else the machine is doing then weighs on both alike. `tidyUp`, when given, runs off the clock after each.
+double TimeRatio(const std::function<void()>& measured, const std::function<void()>& baseline, int rounds,
+                 const std::function<void()>& tidyUp = {});
 
 // Prints one row of the table.
 void Report(std::string_view what, double measured, double atMost);
