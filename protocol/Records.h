@@ -209,6 +209,9 @@ enum CounterValueType : uint32_t
     kCounterU64 = 0x72000002,
     kCounterFloat = 0x72000003,
     kCounterPercentage = 0x72000004,
+    // Only other shims send these two.
+    kCounterDouble = 0x72000005,
+    kCounterDoublePercentage = 0x72000006,
 };
 
 // kTokenCounterValue and kTokenMetricValue

@@ -14,7 +14,7 @@ using UniqueContextKey = std::tuple<int, uint64_t>;
 using UniqueTraceDataKey = std::tuple<int, uint64_t, uint64_t>;
 // (pid, context id, frame index, command-buffer index)
 using UniqueCommandBufferKey = std::tuple<int, uint64_t, uint64_t, uint64_t>;
-// (pid, context id, frame index, position of the drawcall in its frame)
+// (pid, context id, frames completed before the drawcall was met, its position among the context's drawcalls)
 using UniqueDrawcallDataKey = std::tuple<int, uint64_t, uint64_t, uint64_t>;
 
 template <typename Key>

@@ -3,6 +3,7 @@
 
 #include <ZyvProfiler/Export.h>
 #include <ZyvProfiler/ProcessInfo.h>
+#include <ZyvProfiler/ReplayCallback.h>
 #include <ZyvProfiler/Results.h>
 #include <ZyvProfiler/Status.h>
 #include <ZyvProfiler/ZyvProfilerAPI.h>
@@ -11,7 +12,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,8 +27,9 @@ struct TraceData;
 namespace ZyvProfiler
 {
 
+class DrawcallResults;
 class ProcessingThread;
-class ResultStore;
+class RenderingStagesResults;
 class WyxShimConnectionTracker;
 struct TraceTestFile;
 
@@ -133,7 +134,8 @@ public:
 
     // Traces each drawcall. kStatusFailed without any metric id; an unknown one is logged and passed over.
     Status StartDrawcallTrace(const unsigned int* metricIds, size_t count);
-    // A frame that was incomplete at one poll comes again, from its first drawcall, at the next.
+    // A frame that was incomplete at one poll comes again, from its first drawcall, at the next; it replaces the
+    // incomplete one where `results` still holds that.
     // kStatusNotFound when the driver does not number its drawcalls.
     Status PollDrawcallTrace(DrawcallData& results, bool final);
     Status StopDrawcallTrace(DrawcallData& results);
@@ -143,10 +145,9 @@ public:
     Status SetFrameDelimiters(unsigned int mask);
 
     // Makes the next trace replay a capture file, as a process named `path`, in place of the selected processes.
-    // Its start gives kStatusFailed when the file cannot be loaded. `done` may be empty. It is called on the
-    // replay's thread at the end of the file, and the process lasts until the flag is set or Shutdown is called.
-    void SetTraceTestFile(const char* path, const char* renderer,
-                          std::function<void(const std::string&, std::atomic<bool>&)> done);
+    // Its start gives kStatusFailed when the file cannot be loaded. `done` may be empty. A replay takes 10 ms for
+    // each scope buffer and a stop waits only a second, so stop a long one after `done` has been called.
+    void SetTraceTestFile(const char* path, const char* renderer, ReplayCallback done);
 
     // Drop the results that no poll has collected yet.
     void FreeRenderingStagesData();
@@ -174,7 +175,7 @@ private:
 
     ZYV_HIDDEN Status StartReplay();
     ZYV_HIDDEN Status StartSelectedProcesses();
-    ZYV_HIDDEN Status StartProcessingThread();
+    ZYV_HIDDEN void StartProcessingThread();
     ZYV_HIDDEN Status ProcessTraceDataOf(int pid, bool final);
     ZYV_HIDDEN Status ProcessForPoll(bool final);
     ZYV_HIDDEN void FinishTrace();
@@ -189,6 +190,7 @@ private:
     std::atomic<bool> m_traceActive{false};
     std::atomic<uint32_t> m_userFrameDelimiters{0};
     TraceKind m_traceKind = TraceKind::RenderingStages;
+    bool m_replaying = false;
     std::vector<int> m_tracedPids;
     std::vector<unsigned int> m_enabledMetricIds;
     std::unique_ptr<TraceTestFile> m_testFile;
@@ -196,7 +198,11 @@ private:
     // Held for a whole processing pass, so that batches become results in the order they arrived.
     // It comes before every other lock of the host.
     std::mutex m_passMutex;
-    const std::unique_ptr<ResultStore> m_results;
+
+    std::mutex m_resultsMutex;  // guards the next two; taken together with the caller's mutex
+    const std::unique_ptr<RenderingStagesResults> m_renderingStages;
+    const std::unique_ptr<DrawcallResults> m_drawcalls;
+
     const std::unique_ptr<ProcessingThread> m_processingThread;
 };
 

@@ -1,0 +1,82 @@
+#include "host/collector/connection/CaptureDoubleBuffer.h"
+
+#include <ctime>
+#include <utility>
+
+namespace ZyvProfiler
+{
+namespace
+{
+
+uint64_t Microseconds(clockid_t clock)
+{
+    constexpr uint64_t kMicrosecondsPerSecond = 1'000'000;
+    constexpr uint64_t kNanosecondsPerMicrosecond = 1000;
+    timespec now = {};
+    clock_gettime(clock, &now);
+    return static_cast<uint64_t>(now.tv_sec) * kMicrosecondsPerSecond +
+           static_cast<uint64_t>(now.tv_nsec) / kNanosecondsPerMicrosecond;
+}
+
+CaptureHeader HeaderForNow(uint32_t pid)
+{
+    const uint64_t wallClock = Microseconds(CLOCK_REALTIME);
+    return {.pid = pid, .clockOffsetUs = wallClock - Microseconds(CLOCK_MONOTONIC)};
+}
+
+}  // namespace
+
+CaptureDoubleBuffer::~CaptureDoubleBuffer()
+{
+    const std::scoped_lock lock(m_fillingMutex, m_handedOutMutex);
+}
+
+void CaptureDoubleBuffer::UseFileHeader(const CaptureHeader& header)
+{
+    const std::lock_guard lock(m_fillingMutex);
+    m_fileHeader = header;
+    BeginBatch(header.pid);
+}
+
+bool CaptureDoubleBuffer::Append(uint32_t pid, ZyvStream::Bytes token, const std::function<void()>& onAppended)
+{
+    const std::lock_guard lock(m_fillingMutex);
+    if (!BeginBatch(pid) || !m_filling.Append(token.data(), static_cast<uint32_t>(token.size())))
+        return false;
+    onAppended();
+    return true;
+}
+
+void CaptureDoubleBuffer::Swap(CapturedBuffer* out)
+{
+    // Its lock may be the very one that is needed below.
+    if (out != nullptr)
+        *out = {};
+
+    std::unique_lock filling(m_fillingMutex, std::defer_lock);
+    std::unique_lock handedOut(m_handedOutMutex, std::defer_lock);
+    std::lock(filling, handedOut);
+    if (out != nullptr && m_filling.Size() != 0)
+    {
+        std::swap(m_filling, m_handedOut);
+        *out = {m_handedOut.Data(), m_handedOut.Size(), std::move(handedOut)};
+    }
+    m_filling.Reset();
+}
+
+bool CaptureDoubleBuffer::IsEmpty()
+{
+    const std::unique_lock filling(m_fillingMutex, std::try_to_lock);
+    const std::unique_lock handedOut(m_handedOutMutex, std::try_to_lock);
+    return filling && handedOut && m_filling.Size() == 0 && m_handedOut.Size() == 0;
+}
+
+bool CaptureDoubleBuffer::BeginBatch(uint32_t pid)
+{
+    if (m_filling.Size() != 0)
+        return true;
+    const CaptureHeader header = m_fileHeader ? *m_fileHeader : HeaderForNow(pid);
+    return m_filling.Append(&header, sizeof(header));
+}
+
+}  // namespace ZyvProfiler

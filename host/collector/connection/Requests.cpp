@@ -1,0 +1,182 @@
+// What the host asks of a shim.
+#include "host/collector/LogTags.h"
+#include "host/collector/connection/ShimConnection.h"
+#include "host/scope/Logger.h"
+#include "protocol/Tokens.h"
+
+using namespace CoreUtils;
+using namespace ZyvStream;
+
+namespace ZyvProfiler
+{
+namespace
+{
+
+// The argument of the requests about metrics and counters.
+constexpr uint32_t kMetricRequestArgument = 1;
+constexpr uint32_t kSamplingPeriodMs = 50;
+
+CounterCommand CounterRequest(CounterList list, uint32_t group, uint32_t countable, bool enable)
+{
+    return {.list = list, .enable = enable, .group = group, .counter = countable};
+}
+
+}  // namespace
+
+bool ShimConnection::SendToken(ConnectionRecord& record, uint32_t argument, uint32_t id, Bytes payload)
+{
+    const std::lock_guard lock(record.sendMutex);
+    LogDebug(kConnectionTag, "[pid:%u] Sending ZYVSTREAM Token 0x%0X", record.pid.load(), id);
+
+    const ZYVSTREAMHeader header = {id, static_cast<uint32_t>(payload.size()), argument};
+    ByteBuffer& token = record.sendBuffer;
+    token.Reset();
+    return record.socket != kNoSocket && token.Append(&header, sizeof(header)) &&
+           token.Append(payload.data(), header.payloadLength) && SendAll(record.socket, token.Unread());
+}
+
+// The caller holds the manager's lock.
+ConnectionRecord* ShimConnection::FindRecord(uint32_t pid) const
+{
+    const auto entry = m_recordsByPid.find(pid);
+    return entry == m_recordsByPid.end() ? nullptr : entry->second;
+}
+
+template <typename Action>
+void ShimConnection::ForEachAddressee(uint32_t pid, Action&& action)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto& [knownPid, record] : m_recordsByPid)
+    {
+        if (pid == kEveryProcess || pid == knownPid)
+            action(*record);
+    }
+}
+
+void ShimConnection::SendRequest(uint32_t pid, uint32_t argument, uint32_t id, Bytes payload)
+{
+    ForEachAddressee(pid, [&](ConnectionRecord& record) { SendToken(record, argument, id, payload); });
+}
+
+void ShimConnection::SetScopeMetric(uint32_t pid, uint32_t metricId, uint32_t value, bool add)
+{
+    const ScopeMetricCommand command = {.add = add, .metricId = metricId, .value = value};
+    SendRequest(pid, kMetricRequestArgument, kTokenScopeMetric, BytesOf(command));
+}
+
+void ShimConnection::SetBaseScopeMetrics(uint32_t pid, bool add)
+{
+    for (const uint32_t metricId : kBaseScopeMetrics)
+        SetScopeMetric(pid, metricId, 0, add);
+}
+
+void ShimConnection::EnablePeriodicMetrics(uint32_t pid, bool enable)
+{
+    if (enable)
+        SendRequest(pid, 0, kTokenMetricsOn, BytesOf(MetricsOnCommand{.periodMs = kSamplingPeriodMs}));
+    else
+        SendRequest(pid, 0, kTokenMetricsOff);
+}
+
+void ShimConnection::EnableSnapshotFiles(uint32_t pid, bool enable)
+{
+    if (enable)
+        SendRequest(pid, 0, kTokenSnapshotFilesOn, BytesOf(uint64_t{0}));
+    else
+        SendRequest(pid, 0, kTokenSnapshotFilesOff);
+}
+
+void ShimConnection::EnableRenderCallCounter(uint32_t pid, uint32_t group, uint32_t countable, bool enable)
+{
+    SendRequest(pid, kMetricRequestArgument, kTokenCounterRequest,
+                BytesOf(CounterRequest(kRenderCallCounters, group, countable, enable)));
+}
+
+void ShimConnection::EnablePeriodicCounter(uint32_t pid, uint32_t group, uint32_t countable, bool enable)
+{
+    SendRequest(pid, kMetricRequestArgument, kTokenCounterRequest,
+                BytesOf(CounterRequest(kPeriodicCounters, group, countable, enable)));
+}
+
+void ShimConnection::EnableFrameTimeReports(uint32_t pid, bool enable)
+{
+    // Unlike the other settings, this one has 0 for its size.
+    SendRequest(pid, kMetricRequestArgument, kTokenFrameTime, BytesOf(Setting{.size = 0, .value = enable}));
+}
+
+void ShimConnection::EnableOverrideSettings(uint32_t pid, uint32_t id, Bytes payload)
+{
+    const std::lock_guard lock(m_mutex);
+    if (pid != kEveryProcess && FindRecord(pid) == nullptr)
+        LogWarning(kConnectionTag, "EnableOverrideSettings[Missing AppData]");
+    ForEachAddressee(pid, [&](ConnectionRecord& record) {
+        for (const auto& [contextId, counts] : record.contexts)
+            SendToken(record, contextId, id, payload);
+    });
+}
+
+void ShimConnection::StartCapture(uint32_t pid, uint32_t flags, uint32_t scopeMode, bool verbose)
+{
+    const std::lock_guard lock(m_mutex);
+    ConnectionRecord* const record = FindRecord(pid);
+    if (record == nullptr)
+    {
+        LogError(kConnectionTag, "Cannot start a capture for process id %d as there is no connection to that process.",
+                 static_cast<int>(pid));
+        return;
+    }
+    if (flags & kCaptureSnapshot)
+        StartSnapshot(*record, pid, verbose);
+    if (flags & kCaptureScopeTrace)
+        StartScopeTrace(*record, pid, scopeMode);
+}
+
+void ShimConnection::StartSnapshot(ConnectionRecord& record, uint32_t pid, bool verbose)
+{
+    record.snapshotFileArrived = false;
+    record.screenshotFileArrived = false;
+    const uint32_t context = ChooseSnapshotContext(record.contexts, verbose);
+    if (verbose)
+        LogInfo(kConnectionTag, "Starting DCAP Capture (process:%u, context:%u)", pid, context);
+
+    // Before the request, or a quick shim's files would be taken for abandoned ones.
+    record.captureFlags |= kCaptureSnapshot;
+    SendToken(record, context, kTokenSelectCaptureContext);
+    SendToken(record, context, kTokenCaptureTarget, BytesOf(uint32_t{1}));
+    SendToken(record, context, kTokenSnapshotContext, BytesOf(SnapshotContextCommand{.screenshot = 1, .option = 1}));
+    SendToken(record, pid, kTokenStartCapture, BytesOf(StartCaptureCommand{.captureFrames = kKeepSnapshotFile}));
+    EnableSnapshotFiles(pid, true);
+}
+
+void ShimConnection::StartScopeTrace(ConnectionRecord& record, uint32_t pid, uint32_t scopeMode)
+{
+    SetBaseScopeMetrics(pid, true);
+    SwapCaptureBuffer(pid, nullptr);
+    SendToken(record, 0, kTokenScopeStart, BytesOf(Setting{.value = scopeMode}));
+    record.captureFlags |= kCaptureScopeTrace;
+}
+
+void ShimConnection::StopCapture(uint32_t pid)
+{
+    const std::lock_guard lock(m_mutex);
+    ConnectionRecord* const record = FindRecord(pid);
+    if (record == nullptr)
+        return;
+    const uint32_t flags = record->captureFlags.exchange(0);
+    if (flags & kCaptureScopeTrace)
+        SendToken(*record, 0, kTokenScopeStop);
+    if (flags & kCaptureSnapshot)
+        EnableSnapshotFiles(pid, false);
+}
+
+void ShimConnection::SwapCaptureBuffer(uint32_t pid, CapturedBuffer* out)
+{
+    const std::lock_guard lock(m_mutex);
+    if (ConnectionRecord* const record = FindRecord(pid))
+    {
+        record->SetState(CaptureBufferState::Filling);
+        record->capture.Swap(out);
+    }
+}
+
+}  // namespace ZyvProfiler

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace ZyvProfiler
+{
+
+// Called on a replay's thread, with the file's path, when it has reached the end. The replay keeps its connection
+// until the flag is set, which any thread may do, at once or later. The flag lives until then, or until shutdown.
+using ReplayCallback = std::function<void(const std::string&, std::atomic<bool>&)>;
+
+}  // namespace ZyvProfiler
