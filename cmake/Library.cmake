@@ -2,7 +2,8 @@
 get_property(components GLOBAL PROPERTY ZYV_COMPONENTS)
 list(TRANSFORM components REPLACE ".+" "$<TARGET_OBJECTS:\\0>" OUTPUT_VARIABLE objects)
 
-add_library(ZyvProfiler SHARED ${objects})
+# The global operator new stays out of the components, or it would replace that of every test program.
+add_library(ZyvProfiler SHARED ${objects} ${PROJECT_SOURCE_DIR}/shim/runtime/utils/GlobalNew.cpp)
 add_library(ZyvProfiler::ZyvProfiler ALIAS ZyvProfiler)
 target_link_libraries(ZyvProfiler PRIVATE ${components})
 target_compile_features(ZyvProfiler PUBLIC cxx_std_20)

@@ -1,0 +1,112 @@
+// The calls that set render state which the host can force. They record what the application wants, and
+// keep it from undoing a forced value.
+#include "shim/intercept/PlainWrapper.h"
+#include "shim/intercept/WrapperTable.h"
+#include "shim/runtime/overrides/RenderOverrides.h"
+
+namespace ZyvShim
+{
+
+namespace
+{
+
+// `record` is given the shadow. The call is not forwarded while one of the `forcedBy` bits is set.
+template <Entry E, typename Record, typename... Args>
+void RecordAndForward(std::initializer_list<Override> forcedBy, Record record, Args... args)
+{
+    ProfilerShimState& state = GetProfilerShimState();
+    ProfilerThreadState& thread = GetProfilerThreadState();
+    if (ProfilerContextState* const context = FindCurrentContextState(state, thread))
+        record(context->shadow);
+    if (!OverridesInForce(state, thread).TestAny(forcedBy))
+        ForwardUnlessSkipped<E>(state, thread, args...);
+}
+
+void ColorMask(ContextHandle handle, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
+{
+    const auto record = [&](RenderStateShadow& shadow) { shadow.colorMask = {red, green, blue, alpha}; };
+    RecordAndForward<Entry::glColorMask>({Override::NoColorWrites}, record, handle, red, green, blue, alpha);
+}
+
+void CullFace(ContextHandle handle, GLenum mode)
+{
+    const auto record = [&](RenderStateShadow& shadow) { shadow.cullMode = mode; };
+    RecordAndForward<Entry::glCullFace>({Override::CullAll, Override::CullBack, Override::CullFront}, record, handle,
+                                        mode);
+}
+
+void DepthFunc(ContextHandle handle, GLenum function)
+{
+    const auto record = [&](RenderStateShadow& shadow) { shadow.depthFunction = function; };
+    RecordAndForward<Entry::glDepthFunc>({Override::DepthNever}, record, handle, function);
+}
+
+void Scissor(ContextHandle handle, GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    const auto record = [&](RenderStateShadow& shadow) { shadow.scissorBox = {x, y, width, height}; };
+    RecordAndForward<Entry::glScissor>({}, record, handle, x, y, width, height);
+}
+
+void RecordStencil(RenderStateShadow& shadow, GLenum face, const StencilFunction& stencil)
+{
+    if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
+        shadow.stencilFront = stencil;
+    if (face == GL_BACK || face == GL_FRONT_AND_BACK)
+        shadow.stencilBack = stencil;
+}
+
+void StencilFunc(ContextHandle handle, GLenum function, GLint reference, GLuint mask)
+{
+    const auto record = [&](RenderStateShadow& shadow) {
+        RecordStencil(shadow, GL_FRONT_AND_BACK, {function, reference, mask});
+    };
+    RecordAndForward<Entry::glStencilFunc>({}, record, handle, function, reference, mask);
+}
+
+void StencilFuncSeparate(ContextHandle handle, GLenum face, GLenum function, GLint reference, GLuint mask)
+{
+    const auto record = [&](RenderStateShadow& shadow) { RecordStencil(shadow, face, {function, reference, mask}); };
+    RecordAndForward<Entry::glStencilFuncSeparate>({}, record, handle, face, function, reference, mask);
+}
+
+bool PassesFilter(ProfilerShimState& state, GLenum capability, bool enable)
+{
+    ProfilerContextState* const context = FindCurrentContextState(state, GetProfilerThreadState());
+    return context == nullptr || FilterCapability(state, *context, capability, enable);
+}
+
+// `index` is the one further argument of the indexed forms.
+template <Entry E, bool Enable, typename... Index>
+void FilteredCapability(ContextHandle handle, GLenum capability, Index... index)
+{
+    ProfilerShimState& state = GetProfilerShimState();
+    if (!state.hostOverride || PassesFilter(state, capability, Enable))
+        PlainWrapper<E>(handle, capability, index...);
+}
+
+// The monitors' global mode is the shim's to switch.
+template <Entry E, bool Enable>
+void SetCapability(ContextHandle handle, GLenum capability)
+{
+    if (capability != ZyvDriver::kPerfMonitorGlobalMode)
+        FilteredCapability<E, Enable>(handle, capability);
+}
+
+}  // namespace
+
+void AddStateWrappers(WrapperTable& table)
+{
+    table.Set<Entry::glColorMask>(ColorMask);
+    table.Set<Entry::glCullFace>(CullFace);
+    table.Set<Entry::glDepthFunc>(DepthFunc);
+    table.Set<Entry::glScissor>(Scissor);
+    table.Set<Entry::glStencilFunc>(StencilFunc);
+    table.Set<Entry::glStencilFuncSeparate>(StencilFuncSeparate);
+    table.Set<Entry::glEnable>(SetCapability<Entry::glEnable, true>);
+    table.Set<Entry::glDisable>(SetCapability<Entry::glDisable, false>);
+    table.Set<Entry::glEnablei>(FilteredCapability<Entry::glEnablei, true>);
+    table.Set<Entry::glDisablei>(FilteredCapability<Entry::glDisablei, false>);
+    table.Set<Entry::glBindProgramPipeline>(PlainWrapper<Entry::glBindProgramPipeline>);
+}
+
+}  // namespace ZyvShim

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "protocol/FrameKind.h"
+#include "shim/runtime/DriverEntryTable.h"
+#include "shim/runtime/FlagSet.h"
+#include "shim/runtime/capture/ContextScopeState.h"
+#include "shim/runtime/overrides/RenderStateShadow.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace ZyvShim
+{
+
+struct ProfilerThreadState;
+
+// What a context did in one report period.
+struct ActivityBlock
+{
+    Relaxed<uint64_t> drawCount;
+    Relaxed<uint32_t> windowSwaps;
+    Relaxed<uint32_t> offscreenSwaps;
+    Relaxed<uint32_t> frameCount;
+    std::array<Relaxed<uint32_t>, ZyvStream::kFrameKindCount> frameKindCounts;
+};
+
+// What a context's requested overrides are until a host changes them.
+inline constexpr std::initializer_list<Override> kDefaultOverrides = {Override::ProgramOverrides};
+
+// The record of one EGL context. The Relaxed fields are also used without the shim lock, mostly by the
+// thread on which the context is current; the others need the lock.
+struct ProfilerContextState
+{
+    explicit ProfilerContextState(uint64_t eglContext) : handle(eglContext), id(static_cast<uint32_t>(eglContext)) {}
+
+    const uint64_t handle;
+    const uint32_t id;      // what tokens call the context
+    uint32_t threadId = 0;  // of the last thread that registered it
+    const DriverEntryTable* contextTable = nullptr;
+
+    // ---- Lifetime ----
+    bool isCurrent = false;
+    const ProfilerThreadState* currentOn = nullptr;  // the one thread that may clear isCurrent
+    bool destroyPending = false;
+    Relaxed<bool> removed;  // out of the list; only a thread's stale cache still names it
+
+    // ---- Overrides ----
+    OverrideFlags appliedOverrides;
+    OverrideFlags requestedOverrides = kDefaultOverrides;
+    RenderStateShadow shadow;
+
+    // ---- Frames ----
+    ActivityBlock activity;
+    ActivityBlock previousActivity;
+    Relaxed<bool> activityCounted;  // a delimiter call has been seen since the last report
+    Relaxed<uint64_t> lastReportTime;
+    Relaxed<uint64_t> delimiterCallTime;
+    Relaxed<uint32_t> currentFrameKind;                                     // of the call in progress, else 0
+    Relaxed<uint32_t> autoDelimiterMask{ZyvStream::kFrameKindSwapBuffers};  // never 0
+
+    // ---- Counters. A pending flag has the host's setting copied into the periodic monitor. ----
+    Relaxed<uint64_t> lastSampleTime;
+    bool samplingSwitchPending = true;
+    bool framePeriodPending = true;
+    bool samplePeriodPending = true;
+
+    // ---- Snapshots ----
+    bool captureArmed = false;
+    uint64_t captureArmTime = 0;
+    Relaxed<bool> capturing;
+    uint32_t capturedFrames = 0;
+    Relaxed<bool> captureEndPending;
+    uint32_t captureFrames = 0;    // kKeepSnapshotFile, or the file is streamed
+    bool perDrawSampling = false;  // a counter window is open around the draw in progress
+
+    // ---- GPU scope; absent when the gpuscope switch is off ----
+    std::optional<ContextScopeState> scope;
+};
+
+// The context list holds one, and so does each thread that has cached the record.
+using ContextReference = std::shared_ptr<ProfilerContextState>;
+
+}  // namespace ZyvShim

@@ -1,0 +1,149 @@
+#include "shim/runtime/capture/ScopeCapture.h"
+
+#include "shim/runtime/ShimLock.h"
+#include "shim/runtime/capture/ScopeApiState.h"
+#include "shim/runtime/capture/ScopeDelivery.h"
+#include "shim/runtime/frames/FrameStatistics.h"
+#include "shim/runtime/server/TokenSender.h"
+
+#include <utility>
+
+namespace ZyvShim
+{
+
+namespace
+{
+
+// The current context, when it takes part in a running trace.
+ProfilerContextState* FindTracedContext(ProfilerShimState& state, ProfilerThreadState& thread)
+{
+    ProfilerContextState* const context = FindCurrentContextState(state, thread);
+    const bool traced = context != nullptr && context->scope && GetScopeApiState().State() == TraceState::Running;
+    return traced ? context : nullptr;
+}
+
+// The driver asks for another buffer, on any thread.
+int32_t OnScopeDataReady()
+{
+    const ShimLock lock;
+    if (ProfilerContextState* const context = FindTracedContext(GetProfilerShimState(), GetProfilerThreadState()))
+        QueueScopeBuffer(*context->scope);
+    return 0;
+}
+
+void SetDataReadyCallback(const ProfilerShimState& state, Prototype<Entry::kDrvScopeDataReady>* callback)
+{
+    if (state.getEntry != nullptr && state.setEntry != nullptr)
+        state.setEntry(IdOf(Entry::kDrvScopeDataReady), reinterpret_cast<ProfilerProc>(callback));
+}
+
+void TakeTraceRequest(ProfilerShimState& state, ScopeApiState& api)
+{
+    if (!state.traceWanted)
+    {
+        SetDataReadyCallback(state, nullptr);
+        api.SetState(TraceState::Stopping);
+    }
+    else if (api.State() != TraceState::Running)
+    {
+        api.scopeMode = state.scopeMode;
+        SetDataReadyCallback(state, OnScopeDataReady);
+        api.SetState(TraceState::Running);
+    }
+
+    for (const ContextReference& context : state.contexts)
+    {
+        if (!context->scope)
+            continue;
+        context->scope->requestPending = true;
+        context->scope->requested = state.traceWanted;
+    }
+}
+
+void TakeContextRequest(const ProfilerShimState& state, ProfilerThreadState& thread, ProfilerContextState& context)
+{
+    if (context.scope->requested)
+        StartContextScope(*context.scope, GetScopeApiState());
+    else
+        StopContextScope(*context.scope);
+
+    if (state.traceWanted)
+        ReportContextActivity(state, &thread, context, Report::Forced);
+}
+
+void MarkFrameBoundary(const ProfilerShimState& state, const ProfilerContextState& context)
+{
+    const uint32_t kind = context.currentFrameKind;
+    const std::vector<uint32_t>& queued = context.scope->queuedBuffers;
+    const uint32_t mask = state.autoDelimiter ? ChooseAutoDelimiter(context) : state.frameDelimiterMask.Get();
+    if ((mask & kind) != 0 && !queued.empty())
+        CallDriver<Entry::kDrvScopeMarkDelimiter>(queued.back(), kind | ZyvDriver::kScopeFrameMarker);
+}
+
+}  // namespace
+
+void RequestScopeStart(ProfilerShimState& state, uint32_t scopeMode)
+{
+    state.scopeMode = scopeMode;
+    state.traceChangePending = true;
+    state.traceWanted = true;
+    state.scopeRequested = true;
+    state.rehookPending = true;
+    ShimSync().Post();
+}
+
+void RequestScopeStop(ProfilerShimState& state)
+{
+    state.traceChangePending = true;
+    state.traceWanted = false;
+}
+
+void CollectScopeData(ProfilerShimState& state, ProfilerThreadState& thread)
+{
+    if (!state.scopeRequested)
+        return;
+    const ShimLock lock;
+    ProfilerContextState* const context = FindTracedContext(state, thread);
+    if (context == nullptr)
+        return;
+
+    ContextScopeState& scope = *context->scope;
+    const bool syncOffered = GetScopeApiState().syncOffered;
+    if (scope.state == SessionState::Running)
+    {
+        CallDriver<Entry::kDrvScopeSync>();
+        HeapBlock storage;
+        DeliverScopeBlock(state, scope, ReadFinishedBuffer(scope, storage));
+    }
+    if (MatchesDelimiter(DelimiterMask(state, context), context->currentFrameKind))
+        CallDriver<Entry::kDrvScopeDelimiter>();
+    if (!syncOffered)
+        QueueScopeBuffer(scope);
+}
+
+void UpdateScopeSession(ProfilerShimState& state, ProfilerThreadState& thread)
+{
+    if (!state.scopeRequested)
+        return;
+    const ShimLock lock;
+    ScopeApiState& api = GetScopeApiState();
+    if (std::exchange(state.traceChangePending, false))
+        TakeTraceRequest(state, api);
+
+    ProfilerContextState* const context = FindCurrentContextState(state, thread);
+    if (context != nullptr && context->scope)
+    {
+        if (std::exchange(context->scope->requestPending, false))
+            TakeContextRequest(state, thread, *context);
+        if (api.State() == TraceState::Running)
+            MarkFrameBoundary(state, *context);
+    }
+
+    if (api.State() == TraceState::Stopping)
+    {
+        SendToken(ZyvStream::kTokenScopeStopped, ZyvStream::kScopeStoppedArgument);
+        api.SetState(TraceState::Idle);
+    }
+}
+
+}  // namespace ZyvShim

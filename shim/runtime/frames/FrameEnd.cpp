@@ -1,0 +1,63 @@
+#include "shim/runtime/frames/FrameEnd.h"
+
+#include "shim/runtime/ShimLock.h"
+#include "shim/runtime/frames/CounterSampling.h"
+#include "shim/runtime/overrides/DriverOptions.h"
+#include "shim/runtime/overrides/RenderOverrides.h"
+#include "shim/runtime/server/TokenSender.h"
+
+#include <ZyvProfiler/OsUtils.h>
+
+#include <utility>
+
+namespace ZyvShim
+{
+
+using namespace ZyvStream;
+
+namespace
+{
+
+void MirrorControlBit3(const ProfilerShimState& state)
+{
+    if (state.appliedControl.Differs(state.requestedControl, {Control::DriverBit3}))
+        CallDriver<Entry::kDrvControlBit3>(uint32_t{state.requestedControl.Test(Control::DriverBit3)});
+}
+
+void ProcessOverrideData(ProfilerShimState& state, const ProfilerContextState& context)
+{
+    MirrorControlBit3(state);
+    UpdateOverrideOptions(context.appliedOverrides, context.requestedOverrides);
+    state.overrideDataPending = false;
+}
+
+void ApplyRequests(ProfilerShimState& state, ProfilerContextState& context)
+{
+    // A request may have come since the caller looked, and it must not take effect without its wrappers.
+    RefreshHooks(state);
+
+    PrepareRenderOverrides(context);
+    context.appliedOverrides = context.requestedOverrides;
+    if (std::exchange(state.resetNoticePending, false))
+        SendToken(kTokenSessionReset, VexoOsUtils::GetProcessID());
+    state.appliedControl = state.requestedControl;
+}
+
+}  // namespace
+
+void RunFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread, ProfilerContextState& context, FrameKind kind)
+{
+    const ShimLock lock;
+    if (!MatchesDelimiter(DelimiterMask(state, &context), kind))
+        return;
+
+    TimeFrame(state, thread, context);
+    if (kind != kFrameKindDraw)
+        ++context.activity.frameCount;
+
+    if (state.overrideDataPending)
+        ProcessOverrideData(state, context);
+    ApplyRequests(state, context);
+}
+
+}  // namespace ZyvShim

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shim/runtime/ProfilerShimState.h"
+#include "shim/runtime/server/Command.h"
+
+namespace ZyvShim
+{
+
+// Carries out a command that changes what the application draws; false for any other. Needs the shim lock.
+bool DispatchOverrideCommand(ProfilerShimState& state, const Command& command);
+
+}  // namespace ZyvShim

@@ -1,0 +1,30 @@
+#include "shim/runtime/server/SessionReset.h"
+
+#include "shim/runtime/ShimLock.h"
+#include "shim/runtime/overrides/DriverOptions.h"
+#include "shim/runtime/overrides/RenderOverrides.h"
+
+namespace ZyvShim
+{
+
+void ResetProfilerSession(ProfilerShimState& state)
+{
+    const ShimLock lock;
+    state.lastFrameEndTime = 0;
+    state.resetNoticePending = true;
+    state.frameDelimiterMask = ZyvStream::kFrameKindSwapBuffers;
+    state.requestedControl = {};
+    state.overrideDataPending = false;
+
+    for (const ContextReference& context : state.contexts)
+    {
+        context->lastReportTime = 0;
+        context->requestedOverrides = kDefaultOverrides;
+        WithdrawRenderOverrides(*context);
+        context->captureArmed = false;
+        context->captureArmTime = 0;
+        ResetOverrideOptions(context->appliedOverrides);
+    }
+}
+
+}  // namespace ZyvShim
