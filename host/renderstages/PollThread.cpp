@@ -1,0 +1,90 @@
+// The thread that collects the profiler's results while a session is active, and ends the trace after the last.
+#include "host/renderstages/ProfilerAccess.h"
+#include "host/renderstages/Sessions.h"
+#include "host/renderstages/WorkQueue.h"
+
+#include <ZyvProfiler/ProcessInfo.h>
+
+using namespace CoreUtils;
+using namespace RenderStages;
+using namespace ZyvProfiler;
+using std::chrono::milliseconds;
+
+namespace
+{
+
+constexpr milliseconds kPollInterval{5};
+
+// Results lag behind the rendering, so a shorter trace would often be empty.
+constexpr uint64_t kShortestTraceMilliseconds = 250;
+
+// A session that stops while others go on waits for them, in case they end together. The service gives up on a
+// stop after five seconds, and ending the trace can take more than one of those.
+constexpr milliseconds kLongestWaitForOtherSessions{2000};
+
+Status QueueResultsOf(Status (*collect)(RenderingStagesData&))
+{
+    RenderingStagesData data;
+    const Status status = collect(data);
+    if (!data.contexts.empty())
+        DataSource::ProcessPollResults(data);
+    DataSource::FreePollResults(data);
+    return status;
+}
+
+void QueueLastPacket()
+{
+    WorkItem marker;
+    marker.lastPacket = true;
+    QueueWork(std::move(marker));
+}
+
+void ServeActiveSessions()
+{
+    RestartTraceStoppedBetweenSessions();
+    QueueResultsOf(&DataSource::ZyvProfilerPollRenderingStagesTrace);
+    if (DataSource::sActiveTraceSessions != 0 && ClaimStopsWaitingFor(kLongestWaitForOtherSessions))
+        QueueLastPacket();
+}
+
+void PadShortTrace()
+{
+    const uint64_t traceTime = DataSource::sLastTraceTimeMilliseconds;
+    if (traceTime < kShortestTraceMilliseconds)
+        std::this_thread::sleep_for(milliseconds(kShortestTraceMilliseconds - traceTime));
+}
+
+void EndTrace()
+{
+    // A start between the stop and the deselection would be refused.
+    const auto lock = LockProfiler();
+    if (QueueResultsOf(&DataSource::ZyvProfilerStopRenderingStagesTrace) != kStatusWrongState)
+        NoteTraceStoppedBetweenSessions();
+    QueueLastPacket();
+    if (const Status status = DataSource::ZyvProfilerDeselectProcess(kAllProcesses); status != kStatusSuccess)
+        LogError(kLogTag, "ZyvProfilerVkDeselectProcess returned %d", static_cast<int>(status));
+}
+
+void EndStoppedSessions()
+{
+    LogInfo(kLogTag, "All active trace sessions are stopped");
+    PadShortTrace();
+    EndTrace();
+    DataSource::sLastTraceTimeMilliseconds = 0;
+}
+
+}  // namespace
+
+void GpuRenderingStagesDataSource::Poll()
+{
+    for (;;)
+    {
+        IdleWhileNoSessionIsOutstanding();
+        if (sActiveTraceSessions != 0)
+            ServeActiveSessions();
+        else if (ClaimStopsWaitingFor(milliseconds::zero()))
+            EndStoppedSessions();
+        AnnounceWork();
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}

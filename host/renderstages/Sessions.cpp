@@ -1,0 +1,117 @@
+// The life of a tracing session, from its set-up to the completion of its stop.
+#include "host/renderstages/Sessions.h"
+
+#include "host/renderstages/Common.h"
+#include "host/renderstages/TraceClock.h"
+
+#include <cinttypes>
+
+using namespace CoreUtils;
+using namespace RenderStages;
+using namespace std::chrono;
+
+std::atomic<int32_t> GpuRenderingStagesDataSource::sOutstandingStopClosures = 0;
+std::atomic<uint32_t> GpuRenderingStagesDataSource::sActiveTraceSessions = 0;
+std::atomic<system_clock::time_point> GpuRenderingStagesDataSource::s_traceStartTimestamp{system_clock::time_point()};
+std::atomic<uint64_t> GpuRenderingStagesDataSource::sLastTraceTimeMilliseconds = 0;
+
+namespace
+{
+
+constexpr milliseconds kIdleInterval{50};
+constexpr steady_clock::time_point kNoStop = steady_clock::time_point::max();
+
+// When the oldest stop came that the poll thread has yet to see to.
+std::atomic<steady_clock::time_point> gOldestUnclaimedStop = kNoStop;
+
+void AnnounceStop()
+{
+    steady_clock::time_point expected = kNoStop;
+    gOldestUnclaimedStop.compare_exchange_strong(expected, steady_clock::now());
+}
+
+uint64_t MillisecondsSince(system_clock::time_point start)
+{
+    return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now() - start).count());
+}
+
+}  // namespace
+
+void RenderStages::IdleWhileNoSessionIsOutstanding()
+{
+    while (DataSource::sOutstandingStopClosures < 1)
+        std::this_thread::sleep_for(kIdleInterval);
+}
+
+bool RenderStages::ClaimStopsWaitingFor(milliseconds duration)
+{
+    if (gOldestUnclaimedStop.load() > steady_clock::now() - duration)
+        return false;
+    gOldestUnclaimedStop = kNoStop;
+    return true;
+}
+
+void GpuRenderingStagesDataSource::OnSetup(const SetupArgs& args)
+{
+    LogInfo(kLogTag, "OnSetup called, name: %s, trace_duration_ms: %d, tracing_session_id: %" PRIu64 ", session: %p",
+            args.config->name().c_str(), static_cast<int>(args.config->trace_duration_ms()),
+            args.config->tracing_session_id(), static_cast<void*>(this));
+    if (const std::optional<ClockReading> now = ReadClocks())
+    {
+        m_startOfTraceTODMicroseconds = now->timeOfDayMicroseconds;
+        m_startOfTraceMonotonicNanoseconds = now->bootNanoseconds;
+        SetStartOfTrace(*now);
+        sLastTraceTimeMilliseconds = 0;
+    }
+    m_specificationsPending = true;
+}
+
+void GpuRenderingStagesDataSource::OnStart(const StartArgs&)
+{
+    LogInfo(kLogTag, "OnStart called, session: %p", static_cast<void*>(this));
+    m_specificationsPending = true;
+    if (sActiveTraceSessions == 0)
+    {
+        LogInfo(kLogTag, "OnStart began an active trace session, session: %p", static_cast<void*>(this));
+        s_traceStartTimestamp = system_clock::now();
+    }
+    m_started = true;
+    ++sActiveTraceSessions;
+    ++sOutstandingStopClosures;
+}
+
+void GpuRenderingStagesDataSource::OnStop(const StopArgs& args)
+{
+    LogInfo(kLogTag, "OnStop called, session: %p", static_cast<void*>(this));
+    m_stopClosure = args.HandleStopAsynchronously();
+
+    // The trace thread cannot reach a session that never started, and the counts are those of other sessions.
+    if (!std::exchange(m_started, false))
+    {
+        m_stopClosure();
+        return;
+    }
+
+    const uint64_t traceTime = MillisecondsSince(s_traceStartTimestamp);
+    sLastTraceTimeMilliseconds = traceTime;
+    m_stopPending = true;
+    --sActiveTraceSessions;
+    AnnounceStop();
+    LogInfo(kLogTag, "Total trace time (start to stop): %" PRIu64 " ms", traceTime);
+}
+
+void GpuRenderingStagesDataSource::CompletePendingStop(TraceContext& ctx)
+{
+    LogInfo(kLogTag, "Attempting to lock data source");
+    auto session = ctx.GetDataSourceLocked();
+    if (session && session->m_stopPending)
+    {
+        session->m_stopClosure();
+        session->m_stopPending = false;
+        if (sOutstandingStopClosures >= 1)
+            --sOutstandingStopClosures;
+        LogInfo(kLogTag, "After closure");
+    }
+    // The closure takes effect only once the lock is released, so this still reaches the trace.
+    ctx.Flush();
+}

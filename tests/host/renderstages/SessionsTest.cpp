@@ -1,0 +1,294 @@
+// The data source between a scripted profiler and the real tracing service.
+#include "host/renderstages/Common.h"
+#include "host/renderstages/ProfilerAccess.h"
+#include "tests/host/renderstages/FakeProfiler.h"
+#include "tests/host/renderstages/RenderStageEvents.h"
+#include "tests/host/renderstages/ResultBuilder.h"
+
+#include <gmock/gmock.h>
+#include <pthread.h>
+
+#include <future>
+
+namespace ZyvTest
+{
+namespace
+{
+
+using RenderStages::DataSource;
+using testing::ElementsAre;
+using ZyvProfiler::RenderingStagesData;
+
+int64_t TimeOfDay()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// A surface that is known by its length. It lies ahead, so that no session starts after it.
+RenderingStagesData SurfaceLasting(int64_t microseconds)
+{
+    const int64_t start = TimeOfDay() + std::chrono::microseconds(std::chrono::hours(1)).count();
+    RenderingStagesData data;
+    AddContext(data, 1);
+    AddSurface(data, start, start + microseconds);
+    return data;
+}
+
+std::vector<uint64_t> SurfaceLengths(const RecordedTrace& trace)
+{
+    std::vector<uint64_t> lengths;
+    for (const RenderStage& stage : RenderStagesOf(trace))
+        lengths.push_back(stage.duration / 1000);
+    return lengths;
+}
+
+// A message's fields in the order written, as "number=value"; a nested message or text is just its number.
+std::string Outline(const ProtoReader& message)
+{
+    std::string outline;
+    for (const ProtoReader::Field& field : message.Fields())
+    {
+        outline += (outline.empty() ? "" : " ") + std::to_string(field.id);
+        if (field.text.empty())
+            outline += "=" + std::to_string(field.number);
+    }
+    return outline;
+}
+
+struct StopArgs final : DataSource::StopArgs
+{
+    std::function<void()> HandleStopAsynchronously() const override
+    {
+        return [this] { ++completions; };
+    }
+
+    mutable int completions = 0;
+};
+
+// The data source's threads keep using it, so all tests of a process share one.
+FakeProfiler& gProfiler = *new FakeProfiler;
+
+class Sessions : public TracingServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        TracingServiceTest::SetUp();
+        if (IsSkipped())
+            return;
+        StartService();
+        if (!DataSource::sZyvProfilerAPIInitialized)
+            DataSource::s_pProfilerAPI = &gProfiler;
+        gProfiler.starts = gProfiler.stops = 0;
+        DataSource::InitializePerfetto();
+        ASSERT_TRUE(DataSource::ZyvProfilerInitialize());
+        DataSource::RegisterAsPerfettoDataSource();
+    }
+
+    void TearDown() override
+    {
+        KillService();
+        EXPECT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures == 0; }));
+    }
+
+    static void CreateContext() { DataSource::ZyvProfilerStartRenderingStagesTrace(); }
+
+    static void DuringNextStop(std::function<void()> action)
+    {
+        const auto lock = RenderStages::LockProfiler();
+        gProfiler.duringStop = std::move(action);
+    }
+
+    static bool ActiveSessionsBecome(uint32_t count)
+    {
+        return WaitFor([&] { return DataSource::sActiveTraceSessions == count; });
+    }
+
+    // Returns once the poll thread has taken the results.
+    static void Render(RenderingStagesData data)
+    {
+        gProfiler.GiveAtNextPoll(std::move(data));
+        ASSERT_TRUE(WaitFor([] { return gProfiler.AllPolled(); }));
+    }
+};
+
+TEST_F(Sessions, PacketsHoldEveryFieldInOrderOnTheBootClock)
+{
+    CreateContext();
+    Recording recording(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    const auto start = static_cast<int64_t>(DataSource::sStartOfTraceTODMicroseconds);
+    const uint64_t bootStart = DataSource::sStartOfTraceMonotonicNanoseconds;
+
+    RenderingStagesData data;
+    AddContext(data, 70);
+    AddSurface(data, start + 10, start + 30, {Stage(start + 11, start + 14, kZyvpStageBlit)}).surfaceID = 71;
+    AddSurface(data, start + 31, start + 32);
+    AddContext(data, 80, kZyvpContextVulkan);
+    zyvpSurfaceStage compute = Stage(start + 40, start + 45, kZyvpStageAsyncCompute);
+    compute.submission = new zyvpStageSubmission{81, 82};
+    uint64_t commandBuffers[] = {83, 84};
+    AddSubmissionBlock(data,
+                       {{85, 86, 87, commandBuffers, 2, start - 2, start + 4}, {88, 86, 87, nullptr, 0, start, start}},
+                       {compute, Stage(start + 46, start + 47, kZyvpStageInternalA)});
+    zyvpRenderingStagesSurface& surface = AddSurface(data, start + 50, start + 57, {Stage(start + 50, start + 52)});
+    surface.surfaceID = 90;
+    surface.submission = new zyvpSurfaceSubmission{91, 92, 93};
+    surface.stages[0].submission = new zyvpStageSubmission{94, 95};
+    Render(std::move(data));
+
+    const RecordedTrace trace = recording.Stop();
+    std::vector<std::string> packets;
+    for (const ProtoReader& packet : trace.Packets())
+    {
+        const auto time = static_cast<int64_t>(packet.Number(PacketField::kTimestamp) - bootStart);
+        packets.push_back(std::to_string(time) +
+                          (packet.Has(PacketField::kVulkanApiEvent)
+                               ? " submit " + Outline(packet.Nested(PacketField::kVulkanApiEvent).Nested(2))
+                               : " stage " + Outline(packet.Nested(PacketField::kRenderStageEvent))));
+    }
+    const std::string attributes = "6 6 6 6 6 6 6 6 6 6 6 6";
+    ASSERT_THAT(packets,
+                ElementsAre("-" + std::to_string(bootStart) + " stage 7",
+                            "10000 stage " + attributes + " 7 1=0 2=20000 3=0 4=0 5=70 8=0 12=0 9=0 10=0",
+                            "11000 stage 1=0 2=3000 3=0 4=5 5=70 8=0 12=0 9=0 10=0",
+                            "31000 stage " + attributes + " 1=0 2=1000 3=0 4=0 5=0 8=0 12=0 9=0 10=0",
+                            "-2000 submit 1=6000 2=4321 3=86 4=87 5=83 5=84 6=85", "0 submit 1=0 2=4321 3=86 4=87 6=88",
+                            "40000 stage 1=0 2=5000 3=0 4=11 5=80 8=0 12=82 9=0 10=81",
+                            "50000 stage " + attributes + " 7 1=0 2=7000 3=0 4=0 5=80 8=90 12=92 9=93 10=91",
+                            "50000 stage 1=0 2=2000 3=0 4=3 5=80 8=90 12=92 9=93 10=91"));
+
+    const auto specificationsOf = [&](size_t index) {
+        return trace.Packets()[index].Nested(PacketField::kRenderStageEvent).Nested(EventField::kSpecifications);
+    };
+    EXPECT_EQ(Outline(specificationsOf(1).Nested(1)), "1=70 2=4321");
+    EXPECT_EQ(specificationsOf(0).Nested(2).Text(1), "GPU Queue 0");
+
+    const std::vector<ProtoReader::Field> names = StageEntries(trace.Packets()[0]);
+    ASSERT_EQ(names.size(), 17U);
+    EXPECT_EQ(ProtoReader(names[0].text).Text(1), "Surface");
+    EXPECT_EQ(ProtoReader(names[kZyvpStageBlit].text).Text(1), "Blit");
+    EXPECT_EQ(ProtoReader(names[kZyvpStageBlit].text).Text(2), "Performing a Blit operation");
+    EXPECT_EQ(Outline(ProtoReader(names[kZyvpStageInternalA].text)), "1");
+}
+
+TEST_F(Sessions, ASessionStopsInTimeWhileAnotherGoesOn)
+{
+    CreateContext();
+    Recording first(kRenderStages);
+    Recording second(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(2));
+    Render(SurfaceLasting(1));
+    gProfiler.GiveAtStop(SurfaceLasting(3));
+
+    EXPECT_THAT(SurfaceLengths(first.Stop()), ElementsAre(1));
+    EXPECT_EQ(gProfiler.stops, 0);
+    Render(SurfaceLasting(2));
+    EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(1, 2, 3));
+}
+
+TEST_F(Sessions, SessionsThatEndTogetherShareTheFinalResults)
+{
+    CreateContext();
+    Recording first(kRenderStages);
+    Recording second(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(2));
+    gProfiler.GiveAtStop(SurfaceLasting(1));
+    {
+        // Holds the poll thread back, however far apart a slow machine delivers the two stops.
+        const auto lock = RenderStages::LockProfiler();
+        first.RequestStop();
+        second.RequestStop();
+        ASSERT_TRUE(ActiveSessionsBecome(0));
+        EXPECT_EQ(DataSource::sOutstandingStopClosures, 2);
+    }
+    EXPECT_THAT(SurfaceLengths(first.Finish()), ElementsAre(1));
+    EXPECT_THAT(SurfaceLengths(second.Finish()), ElementsAre(1));
+    EXPECT_EQ(gProfiler.stops, 1);
+}
+
+TEST_F(Sessions, ASessionThatBeginsWhileTheTraceIsEndingGetsANewTrace)
+{
+    CreateContext();
+    gProfiler.starts = 0;
+    std::promise<void> secondHasBegun;
+    DuringNextStop([begun = secondHasBegun.get_future().share()] { begun.wait(); });
+    Recording first(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    first.RequestStop();
+    ASSERT_TRUE(WaitFor([] { return gProfiler.stops == 1; }));
+
+    Recording second(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    secondHasBegun.set_value();
+    first.Finish();
+    Render(SurfaceLasting(1));
+    EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(1));
+    EXPECT_EQ(gProfiler.starts, 1);
+}
+
+TEST_F(Sessions, AContextCreatedWhileTheTraceIsEndingStartsTheNextOne)
+{
+    CreateContext();
+    std::future<ZyvProfiler::Status> start;
+    DuringNextStop([&start] {
+        start = std::async(std::launch::async, &DataSource::ZyvProfilerStartRenderingStagesTrace);
+        EXPECT_EQ(start.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    });
+    Recording recording(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    recording.Stop();
+    ASSERT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures == 0; }));  // orders us after the action
+    EXPECT_EQ(start.get(), ZyvProfiler::kStatusSuccess);
+}
+
+TEST_F(Sessions, ASessionThatTookNoTimeIsPaddedAndEndsTheTrace)
+{
+    using namespace std::chrono;
+    CreateContext();
+
+    // No service is quick enough for this, so a session of our own stops the moment it has started. It is
+    // outside the trace thread's reach, so we release it ourselves.
+    const StopArgs stop;
+    DataSource session;
+    const steady_clock::time_point start = steady_clock::now();
+    session.OnStart({});
+    session.OnStop(stop);
+    EXPECT_TRUE(WaitFor([] { return gProfiler.stops == 1; }));
+    EXPECT_GE(steady_clock::now() - start, milliseconds(250));
+    --DataSource::sOutstandingStopClosures;
+}
+
+TEST_F(Sessions, ASessionThatNeverStartedStopsAtOnceAndLeavesTheOthersAlone)
+{
+    CreateContext();
+    Recording recording(kRenderStages);
+    ASSERT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures == 1; }));
+
+    const StopArgs stop;
+    DataSource().OnStop(stop);
+    EXPECT_EQ(stop.completions, 1);
+    EXPECT_EQ(DataSource::sActiveTraceSessions, 1U);
+    EXPECT_EQ(DataSource::sOutstandingStopClosures, 1);
+    Render(SurfaceLasting(1));
+    EXPECT_THAT(SurfaceLengths(recording.Stop()), ElementsAre(1));
+}
+
+TEST(RegistrationDeathTest, WithoutThreadsTheApplicationRunsOnUntraced)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto registerWithoutThreads = [] {
+        pthread_attr_t impossible;
+        pthread_attr_init(&impossible);
+        pthread_attr_setstacksize(&impossible, size_t{1} << 60);
+        pthread_setattr_default_np(&impossible);
+        DataSource::InitializePerfetto();
+        DataSource::RegisterAsPerfettoDataSource();
+        _exit(DataSource::sDataSourceRegistered ? 1 : 0);
+    };
+    EXPECT_EXIT(registerWithoutThreads(), testing::ExitedWithCode(0), "Cannot create thread kpdp/main");
+}
+
+}  // namespace
+}  // namespace ZyvTest
