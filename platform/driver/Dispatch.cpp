@@ -1,0 +1,143 @@
+#include "platform/driver/Dispatch.h"
+
+#include "platform/driver/Driver.h"
+#include "platform/driver/OwnEntries.h"
+#include "platform/driver/Services.h"
+#include "platform/driver/ShimLoader.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <string_view>
+
+namespace ZyvDriver::Workstation
+{
+
+namespace
+{
+
+constexpr size_t kVariantCount = 2;
+constexpr size_t kIdLimit = IdOf(std::end(kEntries)[-1].entry) + 1;
+
+// What the shim has installed, by variant and id. Null stands for the driver's own function.
+constinit std::array<std::array<std::atomic<ProfilerProc>, kIdLimit>, kVariantCount> installed{};
+constinit std::atomic<uint32_t> selectedVariant = kPrimaryVariant;
+
+// The span of one call of the application.
+class ApplicationCall
+{
+public:
+    ApplicationCall(ThreadState& thread, Entry entry)
+        : m_thread(thread), m_outer(std::exchange(thread.applicationCall, entry))
+    {
+    }
+    ~ApplicationCall() { m_thread.applicationCall = m_outer; }
+    ApplicationCall(const ApplicationCall&) = delete;
+    ApplicationCall& operator=(const ApplicationCall&) = delete;
+
+private:
+    ThreadState& m_thread;
+    Entry m_outer;
+};
+
+void PrepareEglCall(ThreadState& thread, Entry entry)
+{
+    // The shim collects scope data before it forwards a swap. Finishing the frame first lets it go out at once.
+    if (entry == Entry::eglSwapBuffers && thread.context != nullptr)
+        thread.context->Present();
+
+    // Whatever the shim calls from here is not the application's call, even if it is the same function.
+    const ApplicationCall update(thread, Entry::kDrvGetContext);
+    UpdateShim(entry);
+}
+
+template <Entry E, typename = ApiPrototype<E>>
+struct DispatchingEntry;
+
+template <Entry E, typename Result, typename... Args>
+struct DispatchingEntry<E, Result(Args...)>
+{
+    static Result Call(Args... args)
+    {
+        ThreadState& thread = CurrentThread();
+        if (!thread.isKnown) [[unlikely]]
+            AdmitThread(thread);
+        if (thread.suspendingCapture != 0) [[unlikely]]
+            ResumeAfterCapture(thread);
+        if constexpr (IsEgl(E))
+            PrepareEglCall(thread, E);
+
+        const ApplicationCall call(thread, E);
+        const ProfilerProc wrapper = installed[thread.variant][IdOf(E)].load(std::memory_order_acquire);
+        Prototype<E>* const function = wrapper != nullptr ? reinterpret_cast<Prototype<E>*>(wrapper) : kOwnEntry<E>;
+        if constexpr (IsEgl(E))
+            return function(args...);
+        else
+            return function(thread.Handle(), args...);
+    }
+};
+
+struct NamedEntry
+{
+    Entry entry;
+    std::string_view name;
+    ProfilerProc dispatching;
+    ProfilerProc own;
+};
+
+const NamedEntry kNamedEntries[] = {
+#define ZYV_ENTRY(id, name, family, skipValue)                                                 \
+    {Entry::name, #name, reinterpret_cast<ProfilerProc>(&DispatchingEntry<Entry::name>::Call), \
+     reinterpret_cast<ProfilerProc>(kOwnEntry<Entry::name>)},
+#define ZYV_UNNAMED_ENTRY(...)
+#include <ZyvProfiler/DriverEntries.def>
+};
+
+template <typename Key>
+const NamedEntry* FindNamedEntry(Key NamedEntry::*field, Key key)
+{
+    const NamedEntry* found = std::find_if(std::begin(kNamedEntries), std::end(kNamedEntries),
+                                           [&](const NamedEntry& row) { return row.*field == key; });
+    return found != std::end(kNamedEntries) ? found : nullptr;
+}
+
+}  // namespace
+
+void SelectVariant(uint32_t variant)
+{
+    selectedVariant = variant == kPrimaryVariant ? kPrimaryVariant : kSecondaryVariant;
+}
+
+void RestoreOwnEntries()
+{
+    for (auto& variant : installed)
+    {
+        for (const NamedEntry& row : kNamedEntries)
+            variant[IdOf(row.entry)] = nullptr;
+    }
+}
+
+}  // namespace ZyvDriver::Workstation
+
+using namespace ZyvDriver;
+using namespace ZyvDriver::Workstation;
+
+ProfilerProc ZyvDriverFindFunction(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const NamedEntry* row = FindNamedEntry(&NamedEntry::name, std::string_view(name));
+    return row != nullptr ? row->dispatching : FindSystemFunction(name);
+}
+
+ProfilerProc ZyvDriverGetEntry(uint32_t id)
+{
+    const NamedEntry* row = FindNamedEntry(&NamedEntry::entry, Entry{id});
+    return row != nullptr ? row->own : FindService(Entry{id});
+}
+
+void ZyvDriverSetEntry(uint32_t id, ProfilerProc function)
+{
+    if (id < kIdLimit)
+        installed[selectedVariant][id].store(function, std::memory_order_release);
+}
