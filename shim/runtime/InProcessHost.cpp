@@ -1,22 +1,31 @@
 #include "shim/runtime/InProcessHost.h"
 
+#include <ZyvProfiler/GpuRenderingStagesDataSource.h>
+
 namespace ZyvShim
 {
 
-// The library has no data source yet, so there is no host to build.
-
 bool BuildInProcessHost()
 {
-    return false;
+    if (GpuRenderingStagesDataSource::sZyvProfilerAPIInitialized)
+        return true;
+    GpuRenderingStagesDataSource::InitializePerfetto();
+    return GpuRenderingStagesDataSource::ZyvProfilerInitialize();
 }
 
-void RegisterInProcessDataSource() {}
+void RegisterInProcessDataSource()
+{
+    GpuRenderingStagesDataSource::RegisterAsPerfettoDataSource();
+}
 
-void StartInProcessTrace() {}
+void StartInProcessTrace()
+{
+    GpuRenderingStagesDataSource::ZyvProfilerStartRenderingStagesTrace();
+}
 
 bool InProcessHostWantsScopeData()
 {
-    return false;
+    return GpuRenderingStagesDataSource::sOutstandingStopClosures >= 1;
 }
 
 }  // namespace ZyvShim

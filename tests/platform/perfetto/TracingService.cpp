@@ -110,6 +110,11 @@ std::string Recording::WithSharedMemory(const std::string& program, int sizeKb, 
            " page_size_kb: " + std::to_string(pageSizeKb) + " }\n";
 }
 
+RecordedTrace Recording::SoFar() const
+{
+    return RecordedTrace(m_folder.Path() / "trace");
+}
+
 void Recording::RequestStop()
 {
     m_client->Signal(SIGINT);
@@ -118,7 +123,7 @@ void Recording::RequestStop()
 RecordedTrace Recording::Finish()
 {
     EXPECT_EQ(m_client->Wait(), 0) << m_client->Output();
-    RecordedTrace trace(m_folder.Path() / "trace");
+    RecordedTrace trace = SoFar();
     trace.ExpectNoProtocolErrors();
     return trace;
 }

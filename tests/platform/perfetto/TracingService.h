@@ -77,6 +77,11 @@ public:
     // Configuration that gives the named program shared memory of another size than the usual 256 KiB.
     static std::string WithSharedMemory(const std::string& program, int sizeKb, int pageSizeKb = 4);
 
+    // Configuration that has the service write the file as it goes, for SoFar.
+    static constexpr const char* kLive = "write_into_file: true file_write_period_ms: 100 flush_period_ms: 100\n";
+
+    RecordedTrace SoFar() const;
+
     void RequestStop();
 
     // Waits for the end of the recording. The service is told to wait for a stop's acknowledgement for longer

@@ -1,0 +1,234 @@
+// The whole way: an application on the workstation driver, the shim and the host inside it, and the real service.
+#include "examples/scene/Scene.h"
+#include "tests/host/renderstages/RenderStageEvents.h"
+#include "tests/support/gl/GlSupport.h"
+
+#include <ZyvProfiler/GpuRenderingStagesDataSource.h>
+#include <gmock/gmock.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace ZyvTest
+{
+namespace
+{
+
+using testing::HasSubstr;
+using ZyvExample::Scene;
+
+constexpr Size kSize{64, 48};
+
+bool HasStages(const RecordedTrace& trace)
+{
+    return trace.Packets().size() > 1;
+}
+
+// The service marks a writer's first packet in the same way.
+bool HasLostPackets(const RecordedTrace& trace)
+{
+    return HasStages(trace) &&
+           std::any_of(trace.Packets().begin() + 1, trace.Packets().end(),
+                       [](const ProtoReader& packet) { return packet.Has(PacketField::kPreviousDropped); });
+}
+
+class TracedApplication : public TracingServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        TracingServiceTest::SetUp();
+        // For good, like the sockets: the environment must not change under the library's threads.
+        static const ScopedVariable level("ZYV_DRIVER_LEVEL", "1");
+        static const ScopedVariable inProcess("DEBUG_EGL_PROFILER_PERFETTO", "true");
+    }
+};
+
+// This process is the application.
+class RenderingApplication : public TracedApplication
+{
+protected:
+    void TearDown() override
+    {
+        KillService();
+        EXPECT_TRUE(WaitFor([] { return GpuRenderingStagesDataSource::sOutstandingStopClosures == 0; }));
+    }
+
+    void CreateContext()
+    {
+        m_context.emplace(m_display.emplace(), kSize);
+        m_scene.emplace(kSize);
+    }
+
+    void Render(int frames)
+    {
+        for (; frames > 0; --frames)
+        {
+            m_scene->Draw(m_frame++);
+            m_context->Swap();
+        }
+    }
+
+    template <typename Condition>
+    [[nodiscard]] bool RenderUntil(Condition condition)
+    {
+        return WaitFor([&] {
+            Render(1);
+            return condition();
+        });
+    }
+
+    [[nodiscard]] bool RenderUntilStagesArrive(const Recording& recording)
+    {
+        return RenderUntil([&] { return HasStages(recording.SoFar()); });
+    }
+
+    RecordedTrace StopWhileRendering(Recording& recording)
+    {
+        recording.RequestStop();
+        EXPECT_TRUE(RenderUntil([&] { return !recording.IsRunning(); }));
+        return recording.Finish();
+    }
+
+    // Any session shows whole surfaces, on the boot clock, from no earlier than its beginning.
+    static void ExpectStagesSince(uint64_t begin, const RecordedTrace& trace)
+    {
+        const std::vector<RenderStage> stages = RenderStagesOf(trace);
+        ASSERT_FALSE(stages.empty());
+        EXPECT_GT(stages.front().start, begin);
+        EXPECT_LT(stages.back().End(), BootNanoseconds());
+    }
+
+private:
+    std::optional<HeadlessDisplay> m_display;
+    std::optional<HeadlessContext> m_context;
+    std::optional<Scene> m_scene;
+    uint64_t m_frame = 0;
+};
+
+TEST_F(RenderingApplication, EveryFrameReachesTheTrace)
+{
+    constexpr int kFrames = 600;
+    constexpr int kFramesInFlight = 3;
+    StartService();
+    Recording recording(kRenderStages, Recording::WithSharedMemory(program_invocation_short_name, 4096));
+    CreateContext();
+    ASSERT_TRUE(WaitFor([] { return GpuRenderingStagesDataSource::sOutstandingStopClosures == 1; }));
+    const uint64_t begin = BootNanoseconds();
+    Render(kFrames);
+
+    const RecordedTrace trace = recording.Stop();
+    ExpectStagesSince(begin, trace);
+    EXPECT_FALSE(HasLostPackets(trace));
+
+    std::map<std::string, int> passes;
+    const RenderStage* surface = nullptr;
+    int stagesInside = 0;
+    const std::vector<RenderStage> stages = RenderStagesOf(trace);
+    for (const RenderStage& stage : stages)
+    {
+        if (stage.IsSurface())
+        {
+            ASSERT_TRUE(surface == nullptr || stage.start > surface->End());
+            surface = &stage;
+            ++passes[stage.attributes.at("width") + "x" + stage.attributes.at("height") + " " +
+                     stage.attributes.at("renderMode")];
+            continue;
+        }
+        ASSERT_TRUE(surface != nullptr && stage.start >= surface->start && stage.End() <= surface->End());
+        ++stagesInside;
+    }
+    const auto everyFrame = testing::AllOf(testing::Ge(kFrames - kFramesInFlight), testing::Le(kFrames));
+    EXPECT_THAT(passes, testing::ElementsAre(testing::Pair("32x24 Direct", everyFrame),
+                                             testing::Pair("64x48 Direct", everyFrame)));
+    EXPECT_GE(stagesInside, Scene::kPasses * (kFrames - kFramesInFlight));
+}
+
+TEST_F(RenderingApplication, OverlappingSessionsEachGetStages)
+{
+    StartService();
+    CreateContext();
+    Render(10);
+    const uint64_t firstBegin = BootNanoseconds();
+    Recording first(kRenderStages, Recording::kLive);
+    ASSERT_TRUE(RenderUntilStagesArrive(first));
+    Recording second(kRenderStages, Recording::kLive);
+    ASSERT_TRUE(RenderUntilStagesArrive(second));
+
+    ExpectStagesSince(firstBegin, StopWhileRendering(first));
+    const uint64_t firstEnd = BootNanoseconds();
+    ASSERT_TRUE(RenderUntil([&] { return RenderStagesOf(second.SoFar()).back().start > firstEnd; }));
+    ExpectStagesSince(firstBegin, StopWhileRendering(second));
+}
+
+// A stop that finds the application idle is not confirmed by the shim, which leaves it in another state.
+TEST_F(RenderingApplication, SessionsInARowEachGetStages)
+{
+    StartService();
+    CreateContext();
+    for (const bool idleAtStop : {false, true, false})
+    {
+        const uint64_t begin = BootNanoseconds();
+        Recording recording(kRenderStages, Recording::kLive);
+        ASSERT_TRUE(RenderUntilStagesArrive(recording));
+        ExpectStagesSince(begin, idleAtStop ? recording.Stop() : StopWhileRendering(recording));
+    }
+}
+
+TEST_F(RenderingApplication, TracingWorksWithAServiceThatComesLateAndIsRestarted)
+{
+    CreateContext();
+    Render(10);
+
+    StartService();
+    const Recording lost(kRenderStages, Recording::kLive);
+    ASSERT_TRUE(RenderUntilStagesArrive(lost));
+    KillService();
+    ASSERT_TRUE(RenderUntil([] { return GpuRenderingStagesDataSource::sOutstandingStopClosures == 0; }));
+
+    StartService();
+    const uint64_t begin = BootNanoseconds();
+    Recording recording(kRenderStages, Recording::kLive);
+    ASSERT_TRUE(RenderUntilStagesArrive(recording));
+    ExpectStagesSince(begin, StopWhileRendering(recording));
+}
+
+TEST_F(RenderingApplication, RenderingGoesOnWhileTheSharedMemoryIsFull)
+{
+    StartService();
+    Recording recording(kRenderStages,
+                        Recording::kLive + Recording::WithSharedMemory(program_invocation_short_name, 16));
+    CreateContext();
+    ASSERT_TRUE(RenderUntilStagesArrive(recording));
+
+    // Results trail the frames by an unknown time, so this is repeated until the trace shows a gap.
+    ASSERT_TRUE(RenderUntil([&] {
+        FreezeService();
+        Render(100);
+        ThawService();
+        Render(100);
+        return HasLostPackets(recording.SoFar());
+    }));
+    StopWhileRendering(recording);
+}
+
+TEST_F(TracedApplication, ExitsWithItsOwnStatusWithoutAService)
+{
+    ChildProcess scene({ZYV_SCENE, "--frames", "20", "--fps", "0", "--size", "64x48"});
+    EXPECT_EQ(scene.Wait(), 0) << scene.Output();
+    EXPECT_THAT(scene.Output(), HasSubstr("Starting tracing thread"));
+}
+
+TEST_F(TracedApplication, ExitsWithItsOwnStatusDuringASessionAndLeavesItsStages)
+{
+    StartService();
+    Recording recording(kRenderStages, Recording::kLive);
+    ChildProcess scene({ZYV_SCENE, "--frames", "0", "--fps", "500", "--size", "64x48"});
+    ASSERT_TRUE(WaitFor([&] { return HasStages(recording.SoFar()); })) << scene.Output();
+    scene.Signal(SIGTERM);
+    EXPECT_EQ(scene.Wait(), 0) << scene.Output();
+    EXPECT_FALSE(RenderStagesOf(recording.Stop()).empty());
+}
+
+}  // namespace
+}  // namespace ZyvTest
