@@ -51,12 +51,11 @@ void ServeHost(ProfilerServer& server, const ShimSocket& client)
     {
     }
 
-    // First, so that a send which is waiting for this host lets go of the lock.
-    Disconnect(client);
     const ShimLock lock;
     server.client = nullptr;
     server.connectionState = ConnectionState::HostGone;
     ResetProfilerSession(GetProfilerShimState());
+    Disconnect(client);
 }
 
 // False when there is no socket to be had, which no retry will mend.
