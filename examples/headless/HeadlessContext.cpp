@@ -61,7 +61,8 @@ HeadlessContext::HeadlessContext(const HeadlessDisplay& display, Size size, EGLC
     m_surface = eglCreatePbufferSurface(m_display, display.Config(), surfaceAttributes);
     Require(m_surface != EGL_NO_SURFACE, "eglCreatePbufferSurface");
 
-    attributes.insert(attributes.end(), {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE});
+    attributes.insert(attributes.begin(), {EGL_CONTEXT_MAJOR_VERSION, 3});
+    attributes.push_back(EGL_NONE);
     m_context = eglCreateContext(m_display, display.Config(), share, attributes.data());
     Require(m_context != EGL_NO_CONTEXT, "eglCreateContext");
     MakeCurrent();
