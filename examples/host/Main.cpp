@@ -1,0 +1,127 @@
+// A host program: traces the rendering stages of a running application and prints a summary.
+#include "StageReport.h"
+
+#include <ZyvProfiler/ZyvProfilerGL.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+using namespace ZyvProfiler;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr char kUsage[] =
+    "Usage: zyv_host PID\n"
+    "Traces that process, or the first one of its process group to connect, until it ends or Ctrl-C is pressed.\n";
+constexpr int kUsageError = 2;
+
+constexpr auto kPollInterval = 20ms;
+constexpr auto kPatience = 5s;
+
+std::atomic<bool> interrupted{false};
+
+void Interrupt(int /*signal*/)
+{
+    interrupted = true;
+}
+
+int Fail(const char* message)
+{
+    std::fprintf(stderr, "zyv_host: %s\n", message);
+    return EXIT_FAILURE;
+}
+
+std::vector<int> ConnectedPids(ZyvProfilerGL& profiler)
+{
+    std::vector<int> pids;
+    profiler.GetAvailableProcesses(pids);
+    return pids;
+}
+
+bool IsConnected(ZyvProfilerGL& profiler, int pid)
+{
+    const std::vector<int> pids = ConnectedPids(profiler);
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
+// Null when interrupted. The group counts because a program is often started by a wrapper script.
+std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wanted)
+{
+    std::optional noticeTime = std::chrono::steady_clock::now() + kPatience;
+    for (; !interrupted; std::this_thread::sleep_for(kPollInterval))
+    {
+        std::shared_ptr<ProcessInfo> process;
+        for (const int pid : ConnectedPids(profiler))
+        {
+            const bool isWanted = pid == wanted || getpgid(pid) == wanted;
+            if (isWanted && profiler.CheckProcessConnected(pid, 1, process, interrupted) == kStatusSuccess)
+                return process;
+        }
+        if (noticeTime && std::chrono::steady_clock::now() > *noticeTime)
+        {
+            std::puts("The program has not connected yet. Still waiting; Ctrl-C gives up.");
+            noticeTime.reset();
+        }
+    }
+    return nullptr;
+}
+
+// Each poll gets an empty record, so that memory stays flat however long the trace runs.
+bool Trace(ZyvProfilerGL& profiler, int pid, StageReport& report)
+{
+    if (profiler.SelectProcess(pid, 1) != kStatusSuccess || profiler.StartRenderingStagesTrace() != kStatusSuccess)
+        return false;
+
+    std::mutex resultsMutex;
+    while (!interrupted && IsConnected(profiler, pid))
+    {
+        std::this_thread::sleep_for(kPollInterval);
+        RenderingStagesData results;
+        profiler.PollRenderingStagesTrace(results, resultsMutex, false);
+        report.Add(results);
+    }
+    RenderingStagesData results;
+    const Status status = profiler.StopRenderingStagesTrace(results, resultsMutex);
+    report.Add(results);
+    return status == kStatusSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int wanted = argc == 2 ? std::atoi(argv[1]) : 0;
+    if (wanted <= 0)
+    {
+        std::fputs(kUsage, stderr);
+        return kUsageError;
+    }
+    std::signal(SIGINT, Interrupt);
+    std::signal(SIGTERM, Interrupt);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    ZyvProfilerGL profiler(/*localMode=*/false, /*metricsDisabled=*/true);
+    if (!profiler.Initialize(/*gpuName=*/""))
+        return Fail("cannot load the EGL and GLES libraries");
+
+    const std::shared_ptr<ProcessInfo> process = WaitForApplication(profiler, wanted);
+    if (!process)
+        return Fail("the program never connected: it must use EGL and OpenGL ES, and run for at least half a second");
+
+    std::printf("Tracing %s (pid %d) until it ends or you press Ctrl-C.\n", process->name.c_str(), process->pid);
+    StageReport report;
+    if (!Trace(profiler, process->pid, report) || report.IsEmpty())
+        return Fail("the program connected, but finished no frame while it was traced");
+    report.Print();
+    return EXIT_SUCCESS;
+}
