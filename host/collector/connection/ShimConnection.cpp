@@ -79,6 +79,7 @@ ShimConnection::ShimConnection(WyxShimConnectionListener* connectionListener, Wy
     if (transport == Transport::None)
         return;
     LogInfo(kConnectionTag, "Starting the process connection thread...");
+    const std::lock_guard lock(m_mutex);
     m_connectionThread = StartThread([this] { ConnectionThread(); });
     if (!m_connectionThread.joinable())
         m_running = false;
@@ -87,7 +88,7 @@ ShimConnection::ShimConnection(WyxShimConnectionListener* connectionListener, Wy
 ShimConnection::~ShimConnection()
 {
     m_running = false;
-    JoinIfStarted(m_connectionThread);
+    JoinUnlessReleased(m_connectionThread);
     DisconnectAll();
 }
 
@@ -137,8 +138,9 @@ void ShimConnection::ConnectionThread()
         if (!AwaitIdentification(*record))
             Abandon(*record);
         else if (local)
-            return;
+            break;
     }
+    ReleaseInLocalMode(m_connectionThread);
 }
 
 ConnectionRecord* ShimConnection::ConnectToProcess()
@@ -163,7 +165,7 @@ void ShimConnection::Abandon(ConnectionRecord& record)
 {
     LogWarning(kConnectionTag, "The process failed to respond to our connection request. Terminating the connection.");
     record.stop = true;
-    JoinIfStarted(record.thread);
+    JoinUnlessReleased(record.thread);
 
     // The identification may have come in after all, while the thread was being stopped.
     const bool stillListed = record.identified && !IsDisconnected(record);
@@ -228,6 +230,24 @@ void ShimConnection::Retire(ConnectionRecord& record)
 {
     const std::lock_guard lock(m_mutex);
     m_deadRecords.insert(&record);
+    ReleaseInLocalMode(record.thread);
+}
+
+// In local mode nothing reaps once the shim has been found, and the manager usually lasts as long as the process.
+// So a thread that has finished with the manager lets go of itself, or it would be left unjoined for good.
+void ShimConnection::ReleaseInLocalMode(std::thread& thread)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_transport == Transport::Local && thread.joinable())
+        thread.detach();
+}
+
+void ShimConnection::JoinUnlessReleased(std::thread& thread)
+{
+    std::unique_lock lock(m_mutex);
+    std::thread taken = std::move(thread);
+    lock.unlock();
+    JoinIfStarted(taken);
 }
 
 void ShimConnection::ReapDeadRecords()
@@ -255,7 +275,7 @@ void ShimConnection::DisconnectAll()
         record.stop = true;
     for (ConnectionRecord& record : m_records)
     {
-        JoinIfStarted(record.thread);
+        JoinUnlessReleased(record.thread);
         if (IsDisconnected(record))
             LogDisconnecting(record);
         else

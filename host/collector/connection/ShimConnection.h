@@ -110,6 +110,8 @@ private:
     void CommunicationThread(ConnectionRecord& record);
     bool DispatchReceivedTokens(ConnectionRecord& record);
     void Retire(ConnectionRecord& record);
+    void ReleaseInLocalMode(std::thread& thread);
+    void JoinUnlessReleased(std::thread& thread);
     void ReapDeadRecords();
     void DisconnectAll();
     template <typename Body>
@@ -145,15 +147,14 @@ private:
     WyxShimMetricsListener& m_metricsListener;
     std::atomic<bool> m_running{true};
 
-    // The manager's lock guards what follows, up to the thread. It nests in the metric lock; a record's send and
-    // capture locks nest in it.
+    // The manager's lock guards what follows, and the records' thread handles. It nests in the metric lock; a record's
+    // send and capture locks nest in it.
     mutable std::recursive_mutex m_mutex;
     std::list<ConnectionRecord> m_records;
     std::map<uint32_t, ConnectionRecord*> m_recordsByPid;
     std::set<const ConnectionRecord*> m_deadRecords;  // their threads have ended; their data may still be wanted
     std::set<uint32_t> m_capabilities;
     std::string m_renderer;
-
     std::thread m_connectionThread;
 };
 
