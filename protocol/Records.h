@@ -259,11 +259,17 @@ static_assert(HasWireSize<GPUScopeAPIBufferHeader>(32));
 // Vertex, fragment, compute, geometry, tessellation control, tessellation evaluation.
 inline constexpr size_t kShaderStageCount = 6;
 
+// The `action` that installs or replaces an override. Any other switches it off.
+inline constexpr uint32_t kInstallOverride = 1;
+
+// The value of `separable` and of `mode` that makes the program separable.
+inline constexpr uint32_t kSeparableProgram = 1;
+
 // kTokenOverrideRequest. The sources follow, back to back.
 struct OverrideRequest
 {
     uint32_t headerSize = sizeof(OverrideRequest);
-    uint32_t action = 0;  // 1 installs or replaces, 0 switches off
+    uint32_t action = 0;
     uint32_t program = 0;
     uint32_t separable = 0;
     uint32_t lengths[kShaderStageCount] = {};
@@ -283,7 +289,7 @@ struct CompileCheckRequest
 {
     uint32_t reserved = 0;
     uint32_t requestId = 0;
-    uint32_t mode = 0;  // 1 makes the program separable
+    uint32_t mode = 0;
     uint32_t lengths[kShaderStageCount] = {};
 };
 static_assert(HasWireSize<CompileCheckRequest>(36));

@@ -38,8 +38,11 @@ void OnContextCreated(ProfilerShimState& state, uint64_t share, uint64_t created
     // A record under a handle that the driver has just given out is of a context that went unseen, with its
     // display for instance.
     DiscardContextState(state, created);
-    AddContextState(state, created);
-    AddContextState(state, share);
+    const ShimLock lock;
+    ProfilerContextState* const context = AddContextState(state, created);
+    const ProfilerContextState* const shared = AddContextState(state, share);
+    if (context != nullptr)
+        context->shareGroup = shared != nullptr ? shared->shareGroup.Get() : ++state.shareGroupCount;
 }
 
 EGLContext CreateContext(EGLDisplay display, EGLConfig config, EGLContext share, const EGLint* attributes)

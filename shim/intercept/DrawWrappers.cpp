@@ -2,12 +2,21 @@
 #include "shim/intercept/DrawSteps.h"
 #include "shim/intercept/WrapperTable.h"
 #include "shim/runtime/frames/DrawHooks.h"
+#include "shim/runtime/overrides/VertexInput.h"
 
 namespace ZyvShim
 {
 
 namespace
 {
+
+bool SkipsVertexInput(ProfilerShimState& state, ProfilerThreadState& thread, const OverrideFlags& overrides)
+{
+    if (!overrides.TestAny({Override::SkipBufferDraws, Override::SkipClientMemoryDraws}))
+        return false;
+    return overrides.Test(OverrideUsesVertexBuffer(state, thread) ? Override::SkipBufferDraws
+                                                                  : Override::SkipClientMemoryDraws);
+}
 
 // Sets the forced render state unless the draw is of a kind that is skipped. False when it is not to be made.
 bool PrepareOverriddenWork(ProfilerShimState& state, ProfilerThreadState& thread, Family family)
@@ -16,6 +25,8 @@ bool PrepareOverriddenWork(ProfilerShimState& state, ProfilerThreadState& thread
     if (family != Family::Dispatch)
     {
         if (overrides.Test(family == Family::ArrayDraw ? Override::SkipArrayDraws : Override::SkipElementDraws))
+            return false;
+        if (SkipsVertexInput(state, thread, overrides))
             return false;
         ApplyPendingRenderOverrides(state, thread);
     }

@@ -2,6 +2,7 @@
 // keep it from undoing a forced value.
 #include "shim/intercept/PlainWrapper.h"
 #include "shim/intercept/WrapperTable.h"
+#include "shim/runtime/overrides/ProgramBinding.h"
 #include "shim/runtime/overrides/RenderOverrides.h"
 
 namespace ZyvShim
@@ -92,6 +93,18 @@ void SetCapability(ContextHandle handle, GLenum capability)
         FilteredCapability<E, Enable>(handle, capability);
 }
 
+void BindProgramPipeline(ContextHandle handle, GLuint pipeline)
+{
+    constexpr Entry kEntry = Entry::glBindProgramPipeline;
+    ProfilerShimState& state = GetProfilerShimState();
+    ProfilerThreadState& thread = GetProfilerThreadState();
+    if (SkipsAllCalls<kEntry>(state, thread))
+        return;
+    if (ReplacementsExist(state))
+        RedirectPipelineStages(state, thread, pipeline, ProgramOverridesInForce(state, thread));
+    Forward<kEntry>(*thread.table, handle, pipeline);
+}
+
 }  // namespace
 
 void AddStateWrappers(WrapperTable& table)
@@ -106,7 +119,7 @@ void AddStateWrappers(WrapperTable& table)
     table.Set<Entry::glDisable>(SetCapability<Entry::glDisable, false>);
     table.Set<Entry::glEnablei>(FilteredCapability<Entry::glEnablei, true>);
     table.Set<Entry::glDisablei>(FilteredCapability<Entry::glDisablei, false>);
-    table.Set<Entry::glBindProgramPipeline>(PlainWrapper<Entry::glBindProgramPipeline>);
+    table.Set<Entry::glBindProgramPipeline>(BindProgramPipeline);
 }
 
 }  // namespace ZyvShim

@@ -9,6 +9,7 @@
 #include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/ScopeApiState.h"
 #include "shim/runtime/frames/MonitorLists.h"
+#include "shim/runtime/overrides/ProgramOverrideStore.h"
 #include "shim/runtime/server/ProfilerServer.h"
 #include "shim/runtime/utils/Files.h"
 
@@ -65,6 +66,7 @@ void TakeOverDriver(const ProfilerInitRecord& record, bool inProcess)
     state.getEntry = record.getEntry;
     state.setEntry = record.setEntry;
     state.inProcess = inProcess;
+    state.programOverrides = &OpenProgramOverrideStore();
     ReadSwitches(state);
     state.snapshotEnabled = state.snapshotSwitch && EnableSnapshots(record.getEntry);
 

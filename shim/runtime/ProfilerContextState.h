@@ -49,6 +49,8 @@ struct ProfilerContextState
     OverrideFlags appliedOverrides;
     OverrideFlags requestedOverrides = kDefaultOverrides;
     RenderStateShadow shadow;
+    uint32_t overrideGeneration = 0;  // the shim state's, when the program bindings last followed it
+    Relaxed<uint32_t> shareGroup;     // equal in contexts that share programs; 0 when their creation was not seen
 
     // ---- Frames ----
     ActivityBlock activity;

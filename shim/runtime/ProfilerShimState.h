@@ -12,6 +12,8 @@
 namespace ZyvShim
 {
 
+struct ProgramOverrideStore;
+
 enum class ConnectionState : uint32_t
 {
     Unknown = 0,  // only as the state that UpdateProfiler saw last
@@ -48,9 +50,11 @@ struct ProfilerShimState
     bool renderCall = false;
     bool periodic = false;
     bool gpuScope = false;
+    ProgramOverrideStore* programOverrides = nullptr;
 
     // ---- Contexts, newest first ----
     std::vector<ContextReference> contexts;
+    uint32_t shareGroupCount = 0;
     EGLDisplay currentDisplay = EGL_NO_DISPLAY;
 
     // ---- The host ----
@@ -67,6 +71,7 @@ struct ProfilerShimState
     ControlFlags appliedControl;
     bool overridesReceived = false;
     bool overrideDataPending = false;
+    Relaxed<uint32_t> overrideGeneration;  // counts the times that a program override came, changed or went
 
     // ---- Frames ----
     Relaxed<uint32_t> frameDelimiterMask{ZyvStream::kFrameKindSwapBuffers};  // never 0

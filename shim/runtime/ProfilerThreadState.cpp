@@ -41,6 +41,9 @@ void ClearPerContextCaches(ProfilerThreadState& thread)
     ResetThreadCache(thread);
     thread.renderCallMonitor = {};
     thread.periodicMonitor = {};
+    thread.currentProgram = 0;
+    thread.currentProgramRecord = nullptr;
+    thread.lookupRecord = nullptr;
 }
 
 }  // namespace ZyvShim

@@ -20,6 +20,10 @@ namespace ZyvShim
 
 struct PerfMonitor;
 struct ProfilerContextState;
+struct ProgramOverrideRecord;
+
+// The record that a lookup gave last. It counts only for a name that the record itself bears.
+using ProgramRecordCache = std::atomic<ProgramOverrideRecord*>;
 
 // Guarded by the shim lock. Valid only while `generation` is that of the monitor lists, which is never 0.
 struct MonitorCache
@@ -39,6 +43,10 @@ struct ProfilerThreadState
 
     MonitorCache renderCallMonitor;
     MonitorCache periodicMonitor;
+
+    Relaxed<GLuint> currentProgram;  // what the context has bound; 0 when none or not known
+    ProgramRecordCache currentProgramRecord = nullptr;
+    ProgramRecordCache lookupRecord = nullptr;
 
     Relaxed<uint64_t> callTime;
     Relaxed<bool> callTimeValid;
@@ -66,6 +74,14 @@ inline bool ThreadStateIsShared()
 }  // namespace Detail
 
 // For a wrapper that only forwards.
+inline const ProfilerThreadState& PeekThreadState()
+{
+    using namespace Detail;
+    if (ThreadStateIsShared()) [[likely]]
+        return g_sharedThreadState;
+    return t_ownThreadState;
+}
+
 inline const DriverEntryTable& ThreadDispatchTable()
 {
     using namespace Detail;

@@ -2,7 +2,10 @@
 
 #include "shim/runtime/ShimLock.h"
 #include "shim/runtime/frames/CounterSampling.h"
+#include "shim/runtime/overrides/CompileChecks.h"
 #include "shim/runtime/overrides/DriverOptions.h"
+#include "shim/runtime/overrides/PendingProgramOverrides.h"
+#include "shim/runtime/overrides/ProgramBinding.h"
 #include "shim/runtime/overrides/RenderOverrides.h"
 #include "shim/runtime/server/TokenSender.h"
 
@@ -24,9 +27,11 @@ void MirrorControlBit3(const ProfilerShimState& state)
         CallDriver<Entry::kDrvControlBit3>(uint32_t{state.requestedControl.Test(Control::DriverBit3)});
 }
 
-void ProcessOverrideData(ProfilerShimState& state, const ProfilerContextState& context)
+void ProcessOverrideData(ProfilerShimState& state, ProfilerThreadState& thread, ProfilerContextState& context)
 {
+    ApplyPendingProgramOverrides(state, thread, context);
     MirrorControlBit3(state);
+    AnswerCompileChecks(state);
     UpdateOverrideOptions(context.appliedOverrides, context.requestedOverrides);
     state.overrideDataPending = false;
 }
@@ -56,7 +61,8 @@ void RunFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread, Profiler
         ++context.activity.frameCount;
 
     if (state.overrideDataPending)
-        ProcessOverrideData(state, context);
+        ProcessOverrideData(state, thread, context);
+    FollowProgramOverrides(state, thread, context);
     ApplyRequests(state, context);
 }
 

@@ -2,6 +2,8 @@
 
 #include "protocol/Tokens.h"
 #include "shim/runtime/ContextList.h"
+#include "shim/runtime/overrides/ProgramOverrideStore.h"
+#include "shim/runtime/overrides/RequestQueue.h"
 
 namespace ZyvShim
 {
@@ -88,6 +90,14 @@ void SwitchOverride(ProfilerShimState& state, Override bit, const Command& comma
     }
 }
 
+void QueueForFrameEnd(ProfilerShimState& state, ShimByteBuffer ProgramOverrideStore::*queue, const Command& command)
+{
+    if (state.programOverrides == nullptr)
+        return;
+    QueueRequest(state.programOverrides->*queue, command.header, command.payload);
+    state.overrideDataPending = true;
+}
+
 }  // namespace
 
 bool DispatchOverrideCommand(ProfilerShimState& state, const Command& command)
@@ -98,6 +108,8 @@ bool DispatchOverrideCommand(ProfilerShimState& state, const Command& command)
     case kTokenSkipSwaps: SwitchControl(state, Control::SkipSwaps, command.SwitchesOn()); return true;
     case kTokenFinishAfterSwap: SwitchControl(state, Control::FinishAfterSwap, command.SwitchesOn()); return true;
     case kTokenControlBit3: SwitchControl(state, Control::DriverBit3, command.SwitchesOn()); return true;
+    case kTokenOverrideRequest: QueueForFrameEnd(state, &ProgramOverrideStore::sourceQueue, command); return true;
+    case kTokenCompileCheck: QueueForFrameEnd(state, &ProgramOverrideStore::compileQueue, command); return true;
     default: break;
     }
 

@@ -1,0 +1,45 @@
+// Making a uniform setter of the current program reach both that program and its replacement.
+#pragma once
+
+#include "shim/runtime/overrides/ProgramBinding.h"
+
+namespace ZyvShim
+{
+
+// True when the cache alone shows that a setter of this program is only to be forwarded.
+inline bool IsUntouched(const ProgramRecordCache& cache, GLuint program)
+{
+    const ProgramOverrideRecord* const record = cache.load(std::memory_order_acquire);
+    return record != nullptr && record->IsUntouched(program);
+}
+
+inline bool IsCurrentProgramUntouched(const ProfilerThreadState& thread)
+{
+    return IsUntouched(thread.currentProgramRecord, thread.currentProgram);
+}
+
+// The record of the program whose uniforms the setters now set, when they need to be repeated; else null.
+const ProgramOverrideRecord* FindUniformTarget(ProfilerShimState& state, ProfilerThreadState& thread);
+
+// The application's call, with all its arguments but the location.
+class UniformSetter
+{
+public:
+    template <typename Set>
+    explicit UniformSetter(const Set& set)
+        : m_set(&set), m_call([](const void* erased, GLint location) { (*static_cast<const Set*>(erased))(location); })
+    {
+    }
+
+    void operator()(GLint location) const { m_call(m_set, location); }
+
+private:
+    const void* m_set;
+    void (*m_call)(const void*, GLint);
+};
+
+// Sets the uniform in the application's program and in the replacement, and leaves the right one bound.
+void SetUniformInBoth(ProfilerShimState& state, ProfilerThreadState& thread, const ProgramOverrideRecord& record,
+                      GLint location, UniformSetter set);
+
+}  // namespace ZyvShim
