@@ -4,13 +4,20 @@
 
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
-void* operator new(size_t size)
+// A function that is declared as operator new may not return null, and the compiler relies on that. These two
+// do, so they take its names only for the linker.
+static_assert(std::is_same_v<size_t, unsigned long>, "the names say that the size is an unsigned long");
+ZYV_EXPORT void* GlobalNew(size_t size) __asm__("_Znwm");
+ZYV_EXPORT void* GlobalNewArray(size_t size) __asm__("_Znam");
+
+void* GlobalNew(size_t size)
 {
     return WyxCalloc(size, kWyxZeroFill, WyxMemTypeDefault);
 }
 
-void* operator new[](size_t size)
+void* GlobalNewArray(size_t size)
 {
     return WyxCalloc(size, kWyxZeroFill, WyxMemTypeDefault);
 }

@@ -1,0 +1,185 @@
+// Forced render state, on the workstation driver.
+#include "tests/shim/support/TestHost.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/gl/GlSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+namespace ZyvTest
+{
+namespace
+{
+
+using namespace ZyvStream;
+
+constexpr Size kSize = {8, 8};
+
+using GLState = std::map<GLenum, std::array<GLint, 4>>;
+
+GLState ReadState()
+{
+    GLState state;
+    for (const GLenum name :
+         {GL_CULL_FACE_MODE, GL_SCISSOR_BOX, GL_VIEWPORT, GL_STENCIL_FUNC, GL_STENCIL_REF, GL_STENCIL_VALUE_MASK,
+          GL_STENCIL_BACK_FUNC, GL_STENCIL_BACK_REF, GL_STENCIL_BACK_VALUE_MASK, GL_DEPTH_FUNC, GL_COLOR_WRITEMASK})
+        glGetIntegerv(name, state[name].data());
+    for (const GLenum name :
+         {GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_BLEND, GL_DEPTH_TEST, GL_MULTISAMPLE_EXT})
+        state[name][0] = glIsEnabled(name);
+    return state;
+}
+
+// At level 3 no state wrapper is installed until the host asks for an override, so the shim has seen none of
+// the application's state.
+class RenderOverrides : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseColorProgram(kGreen);
+        host.Set(kTokenSetAutoDelimiter, 0);
+    }
+
+    void TearDown() override { EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR}); }
+
+    // Every forcible state is away from its default, and still lets the triangle through.
+    static void SetOwnState()
+    {
+        for (const GLenum capability : {GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_BLEND, GL_DEPTH_TEST})
+            glEnable(capability);
+        glEnable(GL_MULTISAMPLE_EXT);
+        glFrontFace(GL_CW);
+        glCullFace(GL_FRONT);
+        glScissor(1, 1, 6, 6);
+        glViewport(2, 2, 5, 5);
+        glStencilFuncSeparate(GL_FRONT, GL_NOTEQUAL, 3, 0x0F);
+        glStencilFuncSeparate(GL_BACK, GL_GEQUAL, 5, 0x3F);
+        glDepthFunc(GL_LEQUAL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
+    }
+
+    void Force(uint32_t token, bool on = true)
+    {
+        host.Switch(token, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context.Handle())), on);
+        context.Swap();
+    }
+
+    // Clears while the application's state is still in force, so call it once after each change.
+    static Pixel ClearAndDraw()
+    {
+        ClearTo(kRed);
+        DrawCoveringTriangle();
+        return ReadPixel(4, 4);
+    }
+
+    static void ClearDepthAndStencil() { glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
+
+    ScopedVariable level{"ZYV_DRIVER_LEVEL", "3"};
+    HeadlessDisplay display;
+    HeadlessContext context{display, kSize};
+    TestHost host;
+};
+
+TEST_F(RenderOverrides, EachOverrideChangesItsOwnStateAndGivesItBack)
+{
+    const struct
+    {
+        uint32_t token;
+        GLState forced;
+        Pixel pixel;
+    } cases[] = {
+        {0x0402002A, {{GL_CULL_FACE, {0}}}, kGreen},
+        {0x0402002B, {{GL_CULL_FACE_MODE, {GL_FRONT_AND_BACK}}}, kRed},
+        {0x04020046, {{GL_CULL_FACE_MODE, {GL_BACK}}}, kRed},
+        {0x04020047, {}, kGreen},
+        {0x0402002C, {{GL_SCISSOR_BOX, {0, 0, 1, 1}}}, kRed},
+        {0x0402002D, {{GL_VIEWPORT, {0, 0, 1, 1}}}, kRed},
+        {0x0402002E, {{GL_BLEND, {0}}}, kGreen},
+        {0x0402002F, {{GL_STENCIL_TEST, {0}}}, kGreen},
+        {0x04020030, {{GL_STENCIL_FUNC, {GL_NEVER}}, {GL_STENCIL_BACK_FUNC, {GL_NEVER}}}, kRed},
+        {0x04020031, {{GL_DEPTH_TEST, {0}}}, kGreen},
+        {0x04020032, {{GL_DEPTH_FUNC, {GL_NEVER}}}, kRed},
+        {0x04020033, {{GL_COLOR_WRITEMASK, {0, 0, 0, 0}}}, kRed},
+        {0x04020034, {{GL_MULTISAMPLE_EXT, {0}}}, kGreen},
+    };
+    ClearTo(kBlack);
+    ClearDepthAndStencil();
+    SetOwnState();
+    const GLState own = ReadState();
+    for (const auto& [token, forced, pixel] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << token);
+        Force(token);
+        EXPECT_EQ(ClearAndDraw(), pixel);
+        GLState expected = forced;
+        expected.insert(own.begin(), own.end());
+        EXPECT_EQ(ReadState(), expected);
+
+        Force(token, false);
+        EXPECT_EQ(ClearAndDraw(), kGreen);
+        EXPECT_EQ(ReadState(), own);
+    }
+}
+
+TEST_F(RenderOverrides, WhenTheHostVanishesTheNextDrawHasWhatTheApplicationSetMeanwhile)
+{
+    ClearTo(kBlack);
+    ClearDepthAndStencil();
+    SetOwnState();
+    const GLState wanted = ReadState();
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_GREATER);
+    glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glCullFace(GL_BACK);
+    glViewport(0, 0, 3, 3);
+
+    for (const uint32_t token :
+         {kTokenForceDepthNever, kTokenForceNoColorWrites, kTokenForceCullAll, kTokenForceTinyViewport})
+        Force(token);
+    DrawCoveringTriangle();
+    SetOwnState();
+    DrawCoveringTriangle();
+    EXPECT_EQ(ReadPixel(4, 4), kBlack);
+
+    // No EGL call comes in between.
+    host.Vanish();
+    DrawCoveringTriangle();
+    EXPECT_EQ(ReadPixel(4, 4), kGreen);
+    EXPECT_EQ(ReadState(), wanted);
+}
+
+TEST_F(RenderOverrides, AnEglCallAlsoRestoresAndLeavesAViewportThatWasNeverForced)
+{
+    Force(kTokenForceNoColorWrites);
+    DrawCoveringTriangle();
+    glViewport(3, 3, 2, 2);
+
+    host.Vanish();
+    context.Swap();
+    EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::Each(1));
+    EXPECT_EQ(ClearAndDraw(), kGreen);
+    EXPECT_EQ(ReadPixel(0, 0), kRed);
+}
+
+TEST(ScopeTestSwitch, WritesWholeBlocksOfTheScenesStreamIntoADumpFile)
+{
+    const DeviceRoot device;
+    device.MakeDirectory("/data/vendor/gpu");
+    ChildProcess scene({ZYV_SCENE, "--frames", "20"},
+                       {"LD_LIBRARY_PATH=" ZYV_DRIVER_DIR, "ZYV_DRIVER_LEVEL=3", "DEBUG_EGL_PROFILER_SCOPETEST=1"});
+    ASSERT_EQ(scene.Wait(), 0) << scene.Output();
+    ASSERT_EQ(device.Files().size(), 1U);
+    EXPECT_THAT(device.Files()[0].filename(),
+                testing::MatchesRegex("gpu_scope_data_" + std::to_string(scene.Pid()) + "_0x[0-9A-F]+\\.bin"));
+
+    const std::vector<uint8_t> dump = ReadFile(device.Files()[0]);
+    size_t blocks = 0;
+    for (ByteReader rest(dump); !rest.Rest().empty(); ++blocks)
+        ASSERT_TRUE(rest.Take(ByteReader(rest).Read<uint32_t>().value()));
+    EXPECT_GE(blocks, 18U);
+}
+
+}  // namespace
+}  // namespace ZyvTest
