@@ -4,6 +4,7 @@
 #include "shim/runtime/ContextList.h"
 #include "shim/runtime/InProcessHost.h"
 #include "shim/runtime/ShimLock.h"
+#include "shim/runtime/capture/StreamRecords.h"
 #include "shim/runtime/frames/CounterSampling.h"
 #include "shim/runtime/frames/MonitorLists.h"
 #include "shim/runtime/server/TokenSender.h"
@@ -101,8 +102,13 @@ void LeaveContext(const DelimiterCall& call, EGLDisplay display)
 void EnterContext(const DelimiterCall& call, EGLContext context)
 {
     call.FinishWithoutSampling();
-    if (context != EGL_NO_CONTEXT)
-        SampleCounters(call.state, call.thread, call.kind, Sampling::Begin);
+    if (context == EGL_NO_CONTEXT)
+        return;
+    SampleCounters(call.state, call.thread, call.kind, Sampling::Begin);
+
+    const ShimLock lock;
+    if (const ProfilerContextState* const entered = FindCurrentContextState(call.state, call.thread))
+        WriteContextRecord(*entered);
 }
 
 EGLBoolean MakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)

@@ -1,6 +1,7 @@
 #include "shim/intercept/DelimiterCall.h"
 
 #include "shim/runtime/capture/ScopeCapture.h"
+#include "shim/runtime/capture/Screenshot.h"
 #include "shim/runtime/frames/CounterSampling.h"
 #include "shim/runtime/frames/FrameEnd.h"
 
@@ -13,7 +14,11 @@ void DelimiterCall::Begin() const
     CollectScopeData(state, thread);
 }
 
-void DelimiterCall::TakeScreenshotIfDue() const {}
+void DelimiterCall::TakeScreenshotIfDue() const
+{
+    if (state.captureOn)
+        CaptureScreenshotIfDue(state, thread, kind);
+}
 
 void DelimiterCall::Finish() const
 {

@@ -4,6 +4,7 @@
 #include "shim/runtime/ProfilerThreadState.h"
 #include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/ScopeTest.h"
+#include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/frames/MonitorLists.h"
 
@@ -84,6 +85,10 @@ void DiscardContextState(ProfilerShimState& state, uint64_t handle)
     const ContextReference context = FindContextState(state, handle);
     if (!context)
         return;
+
+    // The frame that the snapshot was started for will never end.
+    if (context->captureRecord)
+        EndCapture(state);
 
     std::erase(state.contexts, context);
     context->removed = true;

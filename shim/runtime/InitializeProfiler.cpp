@@ -8,6 +8,7 @@
 #include "shim/runtime/PropertySwitch.h"
 #include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/ScopeApiState.h"
+#include "shim/runtime/capture/SnapshotTransfer.h"
 #include "shim/runtime/frames/MonitorLists.h"
 #include "shim/runtime/overrides/ProgramOverrideStore.h"
 #include "shim/runtime/server/ProfilerServer.h"
@@ -114,6 +115,7 @@ uint32_t InitializeProfiler(const ProfilerInitRecord* record)
 void ShutdownProfiler()
 {
     StopProfilerServer();
+    AwaitSnapshotTransfers();
 
     const ShimLock lock;
     ProfilerShimState& state = GetProfilerShimState();

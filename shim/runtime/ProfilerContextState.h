@@ -3,6 +3,7 @@
 #include "protocol/FrameKind.h"
 #include "shim/runtime/DriverEntryTable.h"
 #include "shim/runtime/FlagSet.h"
+#include "shim/runtime/capture/CaptureFile.h"
 #include "shim/runtime/capture/ContextScopeState.h"
 #include "shim/runtime/overrides/RenderStateShadow.h"
 
@@ -72,9 +73,11 @@ struct ProfilerContextState
     uint64_t captureArmTime = 0;
     Relaxed<bool> capturing;
     uint32_t capturedFrames = 0;
-    Relaxed<bool> captureEndPending;
-    uint32_t captureFrames = 0;    // kKeepSnapshotFile, or the file is streamed
-    bool perDrawSampling = false;  // a counter window is open around the draw in progress
+    uint64_t lastCapturedCallTime = 0;  // of its last draw or delimiter call during a capture
+    bool captureEndPending = false;
+    uint32_t captureFrames = 0;                         // kKeepSnapshotFile, or the file is streamed
+    bool perDrawSampling = false;                       // a counter window is open around the draw in progress
+    std::unique_ptr<SnapshotFileRecord> captureRecord;  // of the running capture, if this context started it
 
     // ---- GPU scope; absent when the gpuscope switch is off ----
     std::optional<ContextScopeState> scope;

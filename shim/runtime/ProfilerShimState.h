@@ -3,6 +3,7 @@
 #include "protocol/FrameKind.h"
 #include "shim/runtime/FlagSet.h"
 #include "shim/runtime/ProfilerContextState.h"
+#include "shim/runtime/capture/RenderTargets.h"
 #include "shim/runtime/frames/PerfMonitor.h"
 #include "shim/runtime/utils/Immortal.h"
 
@@ -104,6 +105,7 @@ struct ProfilerShimState
     uint32_t frameTimeGateMs = 0;
     uint64_t lastFrameEndTime = 0;
     ZyvStream::SnapshotContextCommand snapshotContextRequest;
+    RenderTargetTracking renderTargetTracking;
 };
 
 namespace Detail

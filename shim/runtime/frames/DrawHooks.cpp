@@ -1,6 +1,9 @@
 #include "shim/runtime/frames/DrawHooks.h"
 
 #include "shim/runtime/ShimLock.h"
+#include "shim/runtime/capture/Screenshot.h"
+#include "shim/runtime/capture/Snapshot.h"
+#include "shim/runtime/capture/StreamRecords.h"
 #include "shim/runtime/frames/MonitorLists.h"
 
 namespace ZyvShim
@@ -16,7 +19,7 @@ void WriteCounterValues(ProfilerShimState& state, PerfMonitor& monitor)
     if (!tokens.empty())
         ++state.drawIndex;
     for (const CounterToken& token : tokens)
-        CallDriver<Entry::kDrvWriteStreamRecord>(ZyvDriver::kStreamRecordToken, 0U, &token, uint32_t{sizeof(token)});
+        WriteCounterRecord(token);
 }
 
 }  // namespace
@@ -25,7 +28,10 @@ DrawLock BeginCapturedDraw(ProfilerShimState& state, ProfilerThreadState& thread
 {
     DrawLock lock(ShimSync());
     ProfilerContextState* const context = FindCurrentContextState(state, thread);
-    if (context == nullptr || !state.captureOn)
+    if (context == nullptr)
+        return {};
+    EndCaptureIfAsked(state, thread, *context);
+    if (!state.captureOn)
         return {};
 
     context->perDrawSampling = true;
@@ -37,7 +43,7 @@ DrawLock BeginCapturedDraw(ProfilerShimState& state, ProfilerThreadState& thread
     return lock;
 }
 
-void EndCapturedDraw(ProfilerShimState& state, ProfilerThreadState& thread, bool /*drawn*/)
+void EndCapturedDraw(ProfilerShimState& state, ProfilerThreadState& thread, bool drawn)
 {
     ProfilerContextState* const context = FindCurrentContextState(state, thread);
     if (context == nullptr)
@@ -46,7 +52,12 @@ void EndCapturedDraw(ProfilerShimState& state, ProfilerThreadState& thread, bool
     PerfMonitor* const monitor = GetRenderCallMonitor(state, thread, IfMissing::GiveNull);
     if (monitor != nullptr)
         WriteCounterValues(state, *monitor);
+    if (drawn && state.captureOn && (context->capturing || context->captureArmed))
+        TrackDraw(state.renderTargetTracking);
     context->perDrawSampling = false;
+    if (monitor != nullptr && monitor->destroyAfterDraw)
+        DestroyRenderCallMonitor(state, thread);
+    CaptureScreenshotIfDue(state, thread, ZyvStream::kFrameKindDraw);
 }
 
 }  // namespace ZyvShim

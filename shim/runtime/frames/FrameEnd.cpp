@@ -1,6 +1,8 @@
 #include "shim/runtime/frames/FrameEnd.h"
 
 #include "shim/runtime/ShimLock.h"
+#include "shim/runtime/capture/CaptureFallback.h"
+#include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/frames/CounterSampling.h"
 #include "shim/runtime/overrides/CompileChecks.h"
 #include "shim/runtime/overrides/DriverOptions.h"
@@ -53,7 +55,9 @@ void ApplyRequests(ProfilerShimState& state, ProfilerContextState& context)
 void RunFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread, ProfilerContextState& context, FrameKind kind)
 {
     const ShimLock lock;
-    if (!MatchesDelimiter(DelimiterMask(state, &context), kind))
+    EndCaptureIfAsked(state, thread, context);
+    const bool forced = state.captureOn && RunCaptureFallback(state, thread, context, kind);
+    if (!forced && !MatchesDelimiter(DelimiterMask(state, &context), kind))
         return;
 
     TimeFrame(state, thread, context);
@@ -63,7 +67,8 @@ void RunFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread, Profiler
     if (state.overrideDataPending)
         ProcessOverrideData(state, thread, context);
     FollowProgramOverrides(state, thread, context);
-    ApplyRequests(state, context);
+    if (AdvanceSnapshot(state, thread, context, kind, forced))
+        ApplyRequests(state, context);
 }
 
 }  // namespace ZyvShim

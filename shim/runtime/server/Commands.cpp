@@ -4,6 +4,7 @@
 #include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/ScopeApiState.h"
 #include "shim/runtime/capture/ScopeCapture.h"
+#include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/frames/MonitorLists.h"
 #include "shim/runtime/server/Command.h"
 #include "shim/runtime/server/Handshake.h"
@@ -149,6 +150,7 @@ void DispatchCommand(ProfilerShimState& state, const ZYVSTREAMHeader& header, By
     case kTokenSetFrameCount: state.captureFrameCount = command.Value(); break;
     case kTokenSetTimeGate: state.frameTimeGateMs = command.Value(); break;
     case kTokenStartCapture: StartCapture(state, command.As<StartCaptureCommand>()); break;
+    case kTokenEndCapture: RequestCaptureEnd(state); break;
 
     default:
         if (!DispatchOverrideCommand(state, command))

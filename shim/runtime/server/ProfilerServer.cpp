@@ -1,6 +1,7 @@
 #include "shim/runtime/server/ProfilerServer.h"
 
 #include "shim/runtime/ShimLock.h"
+#include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/server/Commands.h"
 #include "shim/runtime/server/Listener.h"
 #include "shim/runtime/server/SessionReset.h"
@@ -55,6 +56,7 @@ void ServeHost(ProfilerServer& server, const ShimSocket& client)
     server.client = nullptr;
     server.connectionState = ConnectionState::HostGone;
     ResetProfilerSession(GetProfilerShimState());
+    AbandonCapture(GetProfilerShimState());
     Disconnect(client);
 }
 

@@ -1,0 +1,18 @@
+// Streaming a finished snapshot to the host, away from the application's threads.
+#pragma once
+
+#include "shim/runtime/capture/CaptureFile.h"
+
+#include <memory>
+
+namespace ZyvShim
+{
+
+// The file is gone afterwards, however the transfer ends.
+void StartSnapshotTransfer(std::unique_ptr<SnapshotFileRecord> record);
+
+// For after the server has stopped, when every transfer fails at its next send. The caller must not hold the
+// shim lock.
+void AwaitSnapshotTransfers();
+
+}  // namespace ZyvShim
