@@ -17,13 +17,14 @@ void Context::OnFramebufferBound()
         recorder->OnFramebufferBound();
 }
 
-void Context::Present()
+void Context::OnCallAhead(ZyvStream::FrameKind kind)
 {
-    m_isMidFrame = false;
+    if (kind == ZyvStream::kFrameKindSwapBuffers)
+        m_progress = {.swaps = m_progress.swaps + 1, .isMidFrame = false};
     if (ScopeRecorder* recorder = m_scope.Recorder())
     {
         const BusyTimer busy(m_monitors);
-        recorder->OnSwap();
+        recorder->OnCallAhead(kind);
     }
 }
 

@@ -21,7 +21,7 @@ public:
     void Render(Work work, uint64_t vertices, const Call& call)
     {
         const BusyTimer busy(m_monitors);
-        m_isMidFrame = true;
+        m_progress.isMidFrame = true;
         if (work == Work::Draw || work == Work::InstancedDraw)
             m_monitors.CountDraw(vertices);
 
@@ -43,10 +43,9 @@ public:
 
     void EndPass();
     void OnFramebufferBound();
-    void Present();
+    void OnCallAhead(ZyvStream::FrameKind kind);
 
-    // Whether anything has been rendered since the last swap.
-    bool IsMidFrame() const { return m_isMidFrame; }
+    FrameProgress Progress() const { return m_progress; }
 
     // ---- Errors ----
 
@@ -73,7 +72,7 @@ private:
 
     PerfMonitors m_monitors;
     ScopeSession m_scope;
-    bool m_isMidFrame = false;
+    FrameProgress m_progress;
     GLenum m_raisedError = GL_NO_ERROR;
     GLenum m_applicationError = GL_NO_ERROR;
     bool m_multisample = true;

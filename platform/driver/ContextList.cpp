@@ -66,6 +66,7 @@ void SetCurrentRecord(EGLContext handle)
 {
     ThreadState& thread = CurrentThread();
     const Context* previous = std::exchange(thread.context, nullptr);
+    thread.eglContext = handle;
     thread.variant = kPrimaryVariant;
     for (ContextRecord& record : Contexts().records)
     {

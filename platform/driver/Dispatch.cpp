@@ -19,6 +19,10 @@ namespace
 constexpr size_t kVariantCount = 2;
 constexpr size_t kIdLimit = IdOf(std::end(kEntries)[-1].entry) + 1;
 
+// Stands for the application's call while UpdateProfiler runs. It is no id, so whatever the shim calls from there
+// counts as the shim's own.
+constexpr Entry kShimUpdate{UINT32_MAX};
+
 // What the shim has installed, by variant and id. Null stands for the driver's own function.
 constinit std::array<std::array<std::atomic<ProfilerProc>, kIdLimit>, kVariantCount> installed{};
 constinit std::atomic<uint32_t> selectedVariant = kPrimaryVariant;
@@ -31,7 +35,11 @@ public:
         : m_thread(thread), m_outer(std::exchange(thread.applicationCall, entry))
     {
     }
-    ~ApplicationCall() { m_thread.applicationCall = m_outer; }
+    ~ApplicationCall()
+    {
+        m_thread.applicationCall = m_outer;
+        m_thread.hasEglCallSucceeded = false;
+    }
     ApplicationCall(const ApplicationCall&) = delete;
     ApplicationCall& operator=(const ApplicationCall&) = delete;
 
@@ -40,14 +48,22 @@ private:
     Entry m_outer;
 };
 
+// The shim collects scope data before it forwards a delimiter call. The context hears of the usual ones ahead of
+// it, so that a frame goes out in the very call that ends it, and not whenever the next one comes.
+constexpr std::optional<ZyvStream::FrameKind> FrameKindOf(Entry entry)
+{
+    switch (entry)
+    {
+    case Entry::eglSwapBuffers: return ZyvStream::kFrameKindSwapBuffers;
+    case Entry::glFinish: return ZyvStream::kFrameKindFinish;
+    case Entry::glFlush: return ZyvStream::kFrameKindFlush;
+    default: return std::nullopt;
+    }
+}
+
 void PrepareEglCall(ThreadState& thread, Entry entry)
 {
-    // The shim collects scope data before it forwards a swap. Finishing the frame first lets it go out at once.
-    if (entry == Entry::eglSwapBuffers && thread.context != nullptr)
-        thread.context->Present();
-
-    // Whatever the shim calls from here is not the application's call, even if it is the same function.
-    const ApplicationCall update(thread, Entry::kDrvGetContext);
+    const ApplicationCall update(thread, kShimUpdate);
     UpdateShim(entry);
 }
 
@@ -64,6 +80,8 @@ struct DispatchingEntry<E, Result(Args...)>
             AdmitThread(thread);
         if (thread.suspendingCapture != 0) [[unlikely]]
             ResumeAfterCapture(thread);
+        if (constexpr auto kKind = FrameKindOf(E); kKind && thread.context != nullptr)
+            thread.context->OnCallAhead(*kKind);
         if constexpr (IsEgl(E))
             PrepareEglCall(thread, E);
 

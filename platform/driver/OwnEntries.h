@@ -25,15 +25,23 @@ struct OwnEntry<E, Result(Args...)>
     {
         ThreadState& thread = CurrentThread();
         if (thread.applicationCall != E)
-        {
-            const PreservedEglError preserved;
-            return kEglFunction<E>(args...);
-        }
+            return EglForShim(args...);
         if (thread.IsRecorded())
             RecordCall(E);
         if constexpr (E != Entry::eglGetError)
             thread.eglError = EGL_SUCCESS;
-        return kEglFunction<E>(args...);
+        const Result result = kEglFunction<E>(args...);
+        thread.hasEglCallSucceeded = result != Result();
+        return result;
+    }
+
+    static Result EglForShim(Args... args)
+    {
+        // The shim asks this at every EGL call.
+        if constexpr (E == Entry::eglGetCurrentContext)
+            return CurrentThread().eglContext;
+        else
+            return KeepingEglError([&] { return kEglFunction<E>(args...); });
     }
 
     // The system knows only the thread's current context, so the handle can name no other.

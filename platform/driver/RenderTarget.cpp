@@ -144,19 +144,22 @@ void AddAttachments(RenderTarget& target, GLenum firstColor, uint32_t colorPoint
     header.samples = std::max(QuerySystem<Entry::glGetIntegerv>(GL_SAMPLES), 1U);
 }
 
-RenderTarget DescribeSurface()
+// False for a context that is current without a surface.
+bool MeasureSurface(RenderTarget& target)
 {
-    const PreservedEglError preserved;
     EGLDisplay display = CallSystem<Entry::eglGetCurrentDisplay>();
     EGLSurface surface = CallSystem<Entry::eglGetCurrentSurface>(EGL_DRAW);
-    RenderTarget target;
-    if (surface == EGL_NO_SURFACE)
-        return target;
-
     target.id = reinterpret_cast<uintptr_t>(surface);
     target.header.width = QuerySystem<Entry::eglQuerySurface>(display, surface, EGL_WIDTH);
     target.header.height = QuerySystem<Entry::eglQuerySurface>(display, surface, EGL_HEIGHT);
-    AddAttachments(target, GL_BACK, 1, GL_DEPTH, GL_STENCIL);
+    return target.header.height != 0;
+}
+
+RenderTarget DescribeSurface()
+{
+    RenderTarget target;
+    if (KeepingEglError([&] { return MeasureSurface(target); }))
+        AddAttachments(target, GL_BACK, 1, GL_DEPTH, GL_STENCIL);
     return target;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/driver/ScopeRecorder.h"
 
 #include "platform/driver/System.h"
-#include "protocol/FrameKind.h"
 #include "protocol/Records.h"
 
 #include <algorithm>
@@ -32,10 +31,10 @@ WyxGpuScopeStage StageOf(Work work)
 
 }  // namespace
 
-ScopeRecorder::ScopeRecorder(uint32_t mode, std::vector<GpuScopeCounter> counters, bool isMidFrame)
-    : m_writer(mode, std::move(counters))
+ScopeRecorder::ScopeRecorder(uint32_t mode, std::vector<GpuScopeCounter> counters, FrameProgress progress)
+    : m_writer(mode, std::move(counters)), m_boundaries(progress.swaps)
 {
-    if (!isMidFrame)
+    if (!progress.isMidFrame)
         m_frame.marker = kScopeFrameMarker;
 }
 
@@ -70,36 +69,31 @@ void ScopeRecorder::EndPass()
     m_passFramebuffer.reset();
 }
 
-void ScopeRecorder::OnSwap()
+void ScopeRecorder::OnCallAhead(ZyvStream::FrameKind kind)
 {
-    if (m_swapsEndFrames)
+    if (m_boundaries.OnCallAhead(kind))
         EndFrame();
 }
 
 void ScopeRecorder::AnnounceDelimiter()
 {
-    EndFrame();
-    m_isDelimiterAnnounced = true;
+    if (m_boundaries.OnNotice())
+        EndFrame();
 }
 
 void ScopeRecorder::MarkDelimiter(uint32_t marker)
 {
-    if (!std::exchange(m_isDelimiterAnnounced, false))
-    {
-        // Until a program has swapped twice, the shim takes its clears for the delimiter. Cutting the frame
-        // here would also part the clear from the pass that it opens.
-        if ((marker & ZyvStream::kFrameKindClear) != 0)
-            return;
+    const FrameBoundaries::Verdict verdict = m_boundaries.OnMark(marker);
+    if (verdict == FrameBoundaries::Verdict::EndsHere)
         EndFrame();
-    }
-    m_frame.marker = marker;
-    m_swapsEndFrames = (marker & ZyvStream::kFrameKindSwapBuffers) != 0;
+    if (verdict != FrameBoundaries::Verdict::NoBoundary)
+        m_frame.marker = marker;
 }
 
 ScopeWords ScopeRecorder::TakeStream()
 {
-    // The shim comes here first in every delimiter call, so an earlier announcement was of an earlier call.
-    m_isDelimiterAnnounced = false;
+    // The shim comes here first in every delimiter call.
+    m_boundaries.OnNextCall();
     return m_completeFrames.empty() ? ScopeWords() : m_writer.MakeStream(std::exchange(m_completeFrames, {}));
 }
 

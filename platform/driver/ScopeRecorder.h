@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/driver/FrameBoundaries.h"
 #include "platform/driver/ScopeStream.h"
 
 #include <optional>
@@ -18,17 +19,15 @@ namespace ZyvDriver::Workstation
 class ScopeRecorder
 {
 public:
-    ScopeRecorder(uint32_t mode, std::vector<GpuScopeCounter> counters, bool isMidFrame);
+    ScopeRecorder(uint32_t mode, std::vector<GpuScopeCounter> counters, FrameProgress progress);
 
     void BeginWork(Work work);
     void EndWork(Work work);
     void OnFramebufferBound();
     void EndPass();
 
-    // The application is about to swap. That ends the frame, unless the shim has named another delimiter.
-    void OnSwap();
-
-    // The shim's two notices of one delimiter call: before it is forwarded, and after. Either may be missing.
+    // What may end a frame: a delimiter call is about to reach the shim, or the shim tells of one.
+    void OnCallAhead(ZyvStream::FrameKind kind);
     void AnnounceDelimiter();
     void MarkDelimiter(uint32_t marker);
 
@@ -54,13 +53,12 @@ private:
     Clock::time_point WaitForRendering();
 
     ScopeStreamWriter m_writer;
+    FrameBoundaries m_boundaries;
     ScopeWords m_completeFrames;
     Frame m_frame;
     std::optional<GLuint> m_passFramebuffer;  // set while a pass is open
     std::optional<WyxGpuScopeStage> m_stage;
     Clock::time_point m_lastTime;
-    bool m_swapsEndFrames = true;
-    bool m_isDelimiterAnnounced = false;
 };
 
 }  // namespace ZyvDriver::Workstation

@@ -15,14 +15,14 @@ constexpr size_t kMaxBuffers = 256;
 }  // namespace
 
 bool ScopeSession::Configure(uint32_t mode, uint32_t count, const uint32_t* metricIds, const uint32_t* values,
-                             bool isMidFrame)
+                             FrameProgress progress)
 {
     if (count == 0 || count > kMaxCounters)
         return false;
     std::vector<GpuScopeCounter> counters(count);
     for (uint32_t index = 0; index < count; ++index)
         counters[index] = {metricIds[index], values[index]};
-    m_recorder.emplace(mode, std::move(counters), isMidFrame);
+    m_recorder.emplace(mode, std::move(counters), progress);
     return true;
 }
 

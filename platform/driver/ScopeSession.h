@@ -19,7 +19,8 @@ public:
     // Null unless a session is configured.
     ScopeRecorder* Recorder() { return m_recorder ? &*m_recorder : nullptr; }
 
-    bool Configure(uint32_t mode, uint32_t count, const uint32_t* metricIds, const uint32_t* values, bool isMidFrame);
+    bool Configure(uint32_t mode, uint32_t count, const uint32_t* metricIds, const uint32_t* values,
+                   FrameProgress progress);
     bool Reset();
 
     bool Allocate(uint32_t count, uint32_t* ids);

@@ -56,8 +56,8 @@ uint32_t OnCurrentScope(Args... args)
 uint32_t ConfigureScope(uint32_t mode, uint32_t count, const uint32_t* metricIds, const uint32_t* values)
 {
     const Context* context = CurrentThread().context;
-    const bool isMidFrame = context != nullptr && context->IsMidFrame();
-    return OnCurrentScope<&ScopeSession::Configure>(mode, count, metricIds, values, isMidFrame);
+    const FrameProgress progress = context != nullptr ? context->Progress() : FrameProgress();
+    return OnCurrentScope<&ScopeSession::Configure>(mode, count, metricIds, values, progress);
 }
 
 template <Entry Service>

@@ -34,8 +34,7 @@ ProfilerProc FindSystemFunction(const char* name)
     if (void* exported = std::string_view(name).starts_with("egl") ? dlsym(library, name) : nullptr)
         return reinterpret_cast<ProfilerProc>(exported);
 
-    const PreservedEglError preserved;
-    return CallSystem<Entry::eglGetProcAddress>(name);
+    return KeepingEglError([&] { return CallSystem<Entry::eglGetProcAddress>(name); });
 }
 
 }  // namespace ZyvDriver::Workstation

@@ -11,16 +11,18 @@ class Context;
 struct ThreadState
 {
     Context* context = nullptr;
-    uint32_t variant = kPrimaryVariant;  // that of `context`
+    EGLContext eglContext = EGL_NO_CONTEXT;  // the system's name for `context`
+    uint32_t variant = kPrimaryVariant;      // that of `context`
 
     uint32_t stateA = 1;
     uint32_t stateB = 1;
     uint32_t stateC = 1;
     uint32_t suspendingCapture = 0;  // the number of the capture during which A or B became 0, if any
 
-    Entry applicationCall{};        // the call that is being dispatched; zero between calls
-    EGLint eglError = EGL_SUCCESS;  // the application's, set aside by PreservedEglError
-    bool isKnown = false;           // counted by the shim loader as a thread that may enter the shim
+    Entry applicationCall{};           // the call that is being dispatched; zero between calls
+    bool hasEglCallSucceeded = false;  // that call has run, and has left no EGL error
+    EGLint eglError = EGL_SUCCESS;     // the application's, set aside by KeepingEglError
+    bool isKnown = false;              // counted by the shim loader as a thread that may enter the shim
 
     // False while the calls that arrive are the shim's own.
     bool IsRecorded() const { return stateA != 0 && stateB != 0; }

@@ -108,6 +108,7 @@ protected:
         ASSERT_EQ(Own<Entry::kDrvScopeQueueBuffer>()(tracer.buffer), 0U);
         Install<Entry::eglSwapBuffers>(&Delimiter<Entry::eglSwapBuffers, kFrameKindSwapBuffers>);
         Install<Entry::glClear>(&Delimiter<Entry::glClear, kFrameKindClear>);
+        Install<Entry::glFinish>(&Delimiter<Entry::glFinish, kFrameKindFinish>);
         Install<Entry::glFlush>(&Delimiter<Entry::glFlush, kFrameKindFlush>);
     }
 
@@ -248,7 +249,6 @@ TEST_F(Scope, AFrameOfManyDelimiterCallsStaysWhole)
 {
     constexpr size_t kClears = 300;
     Start(kScopeModeDrawcalls);
-    tracer.marked = kFrameKindClear;  // the shim's guess while a program is in its first frames
     for (int frame = 0; frame < 2; ++frame)
     {
         for (size_t clear = 0; clear < kClears; ++clear)
@@ -272,7 +272,6 @@ TEST_F(Scope, FramesFollowTheDelimiterThatTheShimNames)
         DrawFrame();
         DrawFrame();
         glFlush();
-        glFlush();
         ASSERT_THAT(tracer.batches, ElementsAre(HasDraws(std::string(kSceneDraws) + " " + kSceneDraws)));
         EXPECT_THAT(FrameMarkers(tracer.batches[0]), ElementsAre(kScopeFrameMarker | kFrameKindFlush, 0, 0, 0));
     }
@@ -285,6 +284,35 @@ TEST_F(Scope, FramesFollowTheDelimiterThatTheShimNames)
     glFlush();
     ASSERT_THAT(tracer.batches, ElementsAre(HasDraws("cddd"), HasDraws("cddddd")));
     EXPECT_THAT(FrameMarkers(tracer.batches[1]), ElementsAre(kScopeFrameMarker | kFrameKindClear));
+}
+
+TEST_F(Scope, TheShimsEarlyGuessAtClearsSplitsNoFrame)
+{
+    Start(kScopeModeDrawcalls);
+    tracer.marked = kFrameKindClear;
+    DrawFrame();
+    tracer.announced = kFrameKindClear;
+    m_scene.Draw(0);
+    tracer.marked = kFrameKindSwapBuffers;
+    m_context.Swap();
+    DrawFrame();
+    tracer.announced = kFrameKindSwapBuffers;
+    DrawFrame();
+    EXPECT_THAT(tracer.batches, testing::AllOf(SizeIs(4), Each(HasDraws(kSceneDraws))));
+}
+
+TEST_F(Scope, FinishingEndsTheFrameOnlyOfAProgramThatDoesNotSwap)
+{
+    Start(kScopeModeDrawcalls);
+    tracer.marked = 0;
+    m_scene.Draw(0);
+    glFinish();
+    ASSERT_THAT(tracer.batches, ElementsAre(HasDraws(kSceneDraws)));
+
+    DrawFrame();
+    m_scene.Draw(0);
+    glFinish();
+    EXPECT_THAT(tracer.batches, SizeIs(2));
 }
 
 TEST_F(Scope, TheRestOfAFrameThatWasUnderWayIsNotPassedOffAsWhole)
