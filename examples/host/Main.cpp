@@ -77,8 +77,9 @@ std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wan
 }
 
 // Each poll gets an empty record, so that memory stays flat however long the trace runs.
-bool Trace(ZyvProfilerGL& profiler, int pid, StageReport& report)
+bool Trace(ZyvProfilerGL& profiler, const ProcessInfo& process, StageReport& report)
 {
+    const int pid = process.pid;
     if (profiler.SelectProcess(pid, 1) != kStatusSuccess || profiler.StartRenderingStagesTrace() != kStatusSuccess)
         return false;
 
@@ -88,6 +89,8 @@ bool Trace(ZyvProfilerGL& profiler, int pid, StageReport& report)
         std::this_thread::sleep_for(kPollInterval);
         RenderingStagesData results;
         profiler.PollRenderingStagesTrace(results, resultsMutex, false);
+        if (report.IsEmpty() && !results.contexts.empty())
+            std::printf("Tracing %s (pid %d) until it ends or you press Ctrl-C.\n", process.name.c_str(), pid);
         report.Add(results);
     }
     RenderingStagesData results;
@@ -118,9 +121,8 @@ int main(int argc, char** argv)
     if (!process)
         return Fail("the program never connected: it must use EGL and OpenGL ES, and run for at least half a second");
 
-    std::printf("Tracing %s (pid %d) until it ends or you press Ctrl-C.\n", process->name.c_str(), process->pid);
     StageReport report;
-    if (!Trace(profiler, process->pid, report) || report.IsEmpty())
+    if (!Trace(profiler, *process, report) || report.IsEmpty())
         return Fail("the program connected, but finished no frame while it was traced");
     report.Print();
     return EXIT_SUCCESS;
