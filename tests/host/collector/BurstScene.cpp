@@ -1,0 +1,56 @@
+#include "tests/host/collector/BurstScene.h"
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+using namespace ZyvExample;
+
+namespace
+{
+
+std::atomic<int> requestedBursts{0};
+std::atomic<bool> terminated{false};
+
+void RenderIdleFrame(const HeadlessContext& context, const Scene& scene)
+{
+    scene.Draw(0);
+    scene.Draw(0);
+    context.Swap();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void RenderBurst(const HeadlessContext& context, const Scene& scene, int frames)
+{
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        scene.Draw(frame);
+        context.Swap();
+    }
+    // The shim may send a frame only during the next one.
+    RenderIdleFrame(context, scene);
+    RenderIdleFrame(context, scene);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    std::signal(SIGUSR1, [](int) { ++requestedBursts; });
+    std::signal(SIGTERM, [](int) { terminated = true; });
+
+    const HeadlessDisplay display;
+    const HeadlessContext context(display, ZyvTest::kBurstSceneSize);
+    const Scene scene(ZyvTest::kBurstSceneSize);
+    for (int bursts = 0; !terminated;)
+    {
+        RenderIdleFrame(context, scene);
+        if (bursts < requestedBursts)
+        {
+            RenderBurst(context, scene, std::stoi(argv[1]));
+            std::cout << "burst " << ++bursts << " sent" << std::endl;
+        }
+    }
+}

@@ -1,0 +1,141 @@
+// This process as the host of real applications, which render on Mesa under the shim.
+#include "tests/host/collector/BurstScene.h"
+#include "tests/host/collector/ProfilerFixture.h"
+
+#include <numeric>
+
+using namespace ZyvProfiler;
+using namespace ZyvTest;
+using namespace testing;
+using ZyvExample::Scene;
+
+namespace
+{
+
+constexpr int kFrames = 25;
+
+using Frame = std::vector<zyvpRenderingStagesSurface>;
+
+template <typename Frames>
+Frames FramesOfLength(Frames frames, size_t length)
+{
+    std::erase_if(frames, [length](const auto& frame) { return frame.size() != length; });
+    return frames;
+}
+
+int64_t WallClockUs()
+{
+    return std::chrono::system_clock::now().time_since_epoch() / std::chrono::microseconds(1);
+}
+
+class LiveTrace : public ProfilerFixture, public InEitherMode
+{
+protected:
+    LiveTrace() : ProfilerFixture(/*localMode=*/false) { EXPECT_TRUE(profiler.Initialize("")); }
+
+    void Select(const BurstScene& scene)
+    {
+        ASSERT_EQ(profiler.SelectProcess(scene.Pid(), kDeadlineMs), kStatusSuccess) << scene.Output();
+    }
+
+    std::vector<Frame> FramesOf(const BurstScene& scene) const
+    {
+        std::vector<Frame> frames;
+        for (const zyvpRenderingStagesSurface& surface : SurfacesOf(stages, scene.Pid()))
+        {
+            if (surface.newFrame || frames.empty())
+                frames.emplace_back();
+            frames.back().push_back(surface);
+        }
+        return frames;
+    }
+
+    // Until the idle frames come through whole. What came before is dropped: a shim that has seen too few swaps takes
+    // the clears for the ends of frames.
+    void PollUntilStreaming(const BurstScene& scene)
+    {
+        ASSERT_TRUE(WaitFor([&] {
+            return PollStages() == kStatusSuccess && FramesOfLength(FramesOf(scene), 2 * Scene::kPasses).size() > 2;
+        }));
+        stages = {};
+    }
+
+    void ExpectBurst(const BurstScene& scene, int frameCount) const
+    {
+        const std::vector<Frame> frames = FramesOfLength(FramesOf(scene), Scene::kPasses);
+        ASSERT_THAT(frames, SizeIs(frameCount));
+        const auto [width, height] = kBurstSceneSize;
+        for (const Frame& frame : frames)
+        {
+            EXPECT_THAT(std::tuple(frame[0].width, frame[0].height, frame[1].width, frame[1].height),
+                        FieldsAre(width / 2, height / 2, width, height));
+            EXPECT_LT(frame[0].end, frame[1].start);
+            for (const zyvpRenderingStagesSurface& surface : frame)
+            {
+                ASSERT_EQ(surface.stageCount, 1U);
+                EXPECT_THAT(*surface.stages, FieldsAre(Ge(surface.start), Le(surface.end), kZyvpStageRender, nullptr));
+                EXPECT_NEAR(static_cast<double>(surface.start), static_cast<double>(WallClockUs()), 120e6);
+            }
+        }
+    }
+
+    static void ExpectOrderlyExit(BurstScene& scene)
+    {
+        scene.Signal(SIGTERM);
+        EXPECT_EQ(scene.Wait(), 0) << scene.Output();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(, LiveTrace, Bool(), InEitherMode::Name);
+
+TEST_P(LiveTrace, GivesTheDrawsAndThenThePassesOfEveryFrame)
+{
+    BurstScene scene(kFrames, /*level=*/2);
+    ASSERT_NO_FATAL_FAILURE(Select(scene));
+
+    std::vector<uint64_t> ids(Scene::kClears + Scene::kDraws);
+    std::iota(ids.begin(), ids.end(), 1);
+    const auto polledFrames = [&](size_t length) {
+        EXPECT_EQ(profiler.PollDrawcallTrace(drawcalls, false), kStatusSuccess);
+        return FramesOfLength(DrawIdsOf(drawcalls, scene.Pid()), length);
+    };
+    ASSERT_EQ(profiler.StartDrawcallTrace(&kAnyMetric, 1), kStatusSuccess);
+    ASSERT_TRUE(WaitFor([&] { return polledFrames(2 * ids.size()).size() > 2; }));
+    drawcalls = {};
+    scene.StartBurst();
+    ASSERT_TRUE(WaitFor([&] { return polledFrames(ids.size()), scene.IsBurstSent(); }));
+    EXPECT_EQ(profiler.StopDrawcallTrace(drawcalls), kStatusSuccess);
+    EXPECT_EQ(FramesOfLength(DrawIdsOf(drawcalls, scene.Pid()), ids.size()), DrawIds(kFrames, ids));
+
+    ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
+    ASSERT_NO_FATAL_FAILURE(PollUntilStreaming(scene));
+    scene.StartBurst();
+    ASSERT_TRUE(WaitFor([&] { return PollStages() == kStatusSuccess && scene.IsBurstSent(); }));
+    EXPECT_EQ(StopStages(), kStatusSuccess);
+    ExpectBurst(scene, kFrames);
+    ExpectOrderlyExit(scene);
+}
+
+TEST_P(LiveTrace, OfTwoApplicationsKeepsTheFramesOfOneThatIsKilled)
+{
+    BurstScene survivor(kFrames);
+    BurstScene victim(kFrames + 5);
+    ASSERT_NO_FATAL_FAILURE(Select(survivor));
+    ASSERT_NO_FATAL_FAILURE(Select(victim));
+    ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
+    ASSERT_NO_FATAL_FAILURE(PollUntilStreaming(survivor));
+    ASSERT_NO_FATAL_FAILURE(PollUntilStreaming(victim));
+
+    // No poll from here on: the victim dies with its burst still in the host's buffers.
+    survivor.StartBurst();
+    victim.StartBurst();
+    ASSERT_TRUE(WaitFor([&] { return survivor.IsBurstSent() && victim.IsBurstSent(); }));
+    victim.Signal(SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return Available() == std::vector{survivor.Pid()}; }));
+
+    EXPECT_EQ(StopStages(), kStatusSuccess);
+    ExpectBurst(survivor, kFrames);
+    ExpectBurst(victim, kFrames + 5);
+    ExpectOrderlyExit(survivor);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// scripts/profile with the example host, as a user meets them.
+#include "tests/support/ChildProcess.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+using namespace ZyvTest;
+using namespace testing;
+
+namespace
+{
+
+ChildProcess Profile(std::vector<std::string> command)
+{
+    // Tests that run in the background inherit an ignored SIGINT, which a script cannot trap.
+    command.insert(command.begin(), {"env", "--default-signal=INT", ZYV_SOURCE_DIR "/scripts/profile"});
+    return ChildProcess(command, {"ZYV_BUILD_DIR=" ZYV_BINARY_DIR});
+}
+
+// A process that nobody has reaped yet is gone too.
+bool IsGone(int pid)
+{
+    const std::string status = ReadText("/proc/" + std::to_string(pid) + "/status");
+    return status.empty() || status.find("(zombie)") != std::string::npos;
+}
+
+// Waits for the script's output to have a number after the text; 0 when it never does.
+int NumberAfter(const ChildProcess& script, const std::string& text)
+{
+    if (!WaitFor([&] { return script.Output().find(text) != std::string::npos; }))
+        return 0;
+    const std::string output = script.Output();
+    return std::atoi(output.c_str() + output.find(text) + text.size());
+}
+
+TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBehind)
+{
+    for (const bool interrupt : {false, true})
+    {
+        // Through a wrapper that has a second child.
+        ChildProcess script =
+            Profile({"sh", "-c", "sleep 600 & echo sleeper $!; " ZYV_SCENE " --frames 0 --size 32x24; exit"});
+        const int sleeper = NumberAfter(script, "sleeper ");
+        const int scene = NumberAfter(script, "Tracing zyv_scene (pid ");
+        ASSERT_TRUE(sleeper > 0 && scene > 0) << script.Output();
+
+        kill(interrupt ? script.Pid() : scene, interrupt ? SIGINT : SIGTERM);
+        EXPECT_EQ(script.Wait(), 0);
+        EXPECT_THAT(script.Output(),
+                    AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]")));
+        EXPECT_TRUE(WaitFor([&] { return IsGone(sleeper) && IsGone(scene); }));
+    }
+}
+
+TEST(ProfileScript, SaysWhyThereIsNothingToPrint)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"no-such-program"}, "cannot start 'no-such-program'"},
+        {{"true"}, "never connected"},
+        {{"sh", "-c", "exit 3"}, "exit status 3"},
+    };
+    for (const auto& [command, message] : cases)
+    {
+        ChildProcess script = Profile(command);
+        EXPECT_EQ(script.Wait(), 1);
+        EXPECT_THAT(script.Output(), HasSubstr(message));
+    }
+}
+
+}  // namespace
