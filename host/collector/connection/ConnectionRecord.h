@@ -68,6 +68,7 @@ struct ConnectionRecord
 
     // ---- Under the manager's lock ----
     ContextActivityMap contexts;
+    bool scopeStopUnconfirmed = false;
     std::thread thread;
 
     // Keeps a token whole, and the socket open while one is sent. Guards the send buffer; nests in the manager's lock.

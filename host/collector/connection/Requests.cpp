@@ -164,7 +164,10 @@ void ShimConnection::StopCapture(uint32_t pid)
         return;
     const uint32_t flags = record->captureFlags.exchange(0);
     if (flags & kCaptureScopeTrace)
+    {
         SendToken(*record, 0, kTokenScopeStop);
+        record->scopeStopUnconfirmed = true;
+    }
     if (flags & kCaptureSnapshot)
         EnableSnapshotFiles(pid, false);
 }

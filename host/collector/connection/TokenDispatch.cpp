@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 using namespace CoreUtils;
 using namespace ZyvStream;
@@ -248,7 +249,14 @@ void ShimConnection::HandleScopeBuffer(ConnectionRecord& record, const Token& to
 void ShimConnection::HandleScopeStopped(ConnectionRecord& record)
 {
     LogInfo(kConnectionTag, "[pid:%u] Received a trace end confirmation.", record.pid.load());
-    SetBaseScopeMetrics(kEveryProcess, false);
+    {
+        // An idle application confirms a stop late, and by then the next trace may have been started. That trace
+        // would stay empty if its metrics were switched off.
+        const std::lock_guard lock(m_mutex);
+        if (std::exchange(record.scopeStopUnconfirmed, false) && (record.captureFlags & kCaptureScopeTrace) != 0)
+            return;
+        SetBaseScopeMetrics(kEveryProcess, false);
+    }
     FinishCapture(record);
 }
 

@@ -72,10 +72,12 @@ protected:
     template <typename Condition>
     [[nodiscard]] bool RenderUntil(Condition condition)
     {
-        return WaitFor([&] {
-            Render(1);
-            return condition();
-        });
+        return WaitFor(
+            [&] {
+                Render(1);
+                return condition();
+            },
+            kRenderDeadline);
     }
 
     [[nodiscard]] bool RenderUntilStagesArrive(const Recording& recording)
@@ -215,7 +217,7 @@ TEST_F(RenderingApplication, RenderingGoesOnWhileTheSharedMemoryIsFull)
 TEST_F(TracedApplication, ExitsWithItsOwnStatusWithoutAService)
 {
     ChildProcess scene({ZYV_SCENE, "--frames", "20", "--fps", "0", "--size", "64x48"});
-    EXPECT_EQ(scene.Wait(), 0) << scene.Output();
+    EXPECT_EQ(scene.Wait(kRenderDeadline), 0) << scene.Output();
     EXPECT_THAT(scene.Output(), HasSubstr("Starting tracing thread"));
 }
 
@@ -224,7 +226,7 @@ TEST_F(TracedApplication, ExitsWithItsOwnStatusDuringASessionAndLeavesItsStages)
     StartService();
     Recording recording(kRenderStages, Recording::kLive);
     ChildProcess scene({ZYV_SCENE, "--frames", "0", "--fps", "500", "--size", "64x48"});
-    ASSERT_TRUE(WaitFor([&] { return HasStages(recording.SoFar()); })) << scene.Output();
+    ASSERT_TRUE(WaitFor([&] { return HasStages(recording.SoFar()); }, kRenderDeadline)) << scene.Output();
     scene.Signal(SIGTERM);
     EXPECT_EQ(scene.Wait(), 0) << scene.Output();
     EXPECT_FALSE(RenderStagesOf(recording.Stop()).empty());

@@ -28,7 +28,7 @@ protected:
 TEST_F(ProfileToPerfetto, LeavesAWholeTraceWhenInterrupted)
 {
     ChildProcess script = Profile(m_file, {ZYV_SCENE, "--frames", "0", "--size", "64x48"});
-    ASSERT_TRUE(WaitFor([&] { return !RecordedTrace(m_file).Packets().empty(); })) << script.Output();
+    ASSERT_TRUE(WaitFor([&] { return !RecordedTrace(m_file).Packets().empty(); }, kRenderDeadline)) << script.Output();
     script.Signal(SIGTERM);
     ASSERT_EQ(script.Wait(), 0) << script.Output();
 

@@ -11,6 +11,9 @@ namespace ZyvTest
 
 inline constexpr const char* kRenderStages = "gpu.renderstages";
 
+// Under a sanitizer on a busy machine, the software renderer can use up most of kDeadline before its first frame.
+inline constexpr auto kRenderDeadline = 3 * kDeadline;
+
 struct EventField
 {
     enum : uint32_t

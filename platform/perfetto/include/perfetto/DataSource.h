@@ -9,11 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 // The client library keeps each type's state in static members that these declare and define. We need none.
-#define PERFETTO_DECLARE_DATA_SOURCE_STATIC_MEMBERS(...) static_assert(sizeof(__VA_ARGS__) > 0)
-#define PERFETTO_DEFINE_DATA_SOURCE_STATIC_MEMBERS(...) static_assert(sizeof(__VA_ARGS__) > 0)
+#define PERFETTO_DECLARE_DATA_SOURCE_STATIC_MEMBERS(...) static_assert(std::is_class_v<__VA_ARGS__>)
+#define PERFETTO_DEFINE_DATA_SOURCE_STATIC_MEMBERS(...) static_assert(std::is_class_v<__VA_ARGS__>)
 
 namespace perfetto
 {
