@@ -54,11 +54,17 @@ bool IsConnected(ZyvProfilerGL& profiler, int pid)
     return std::find(pids.begin(), pids.end(), pid) != pids.end();
 }
 
-// Null when interrupted. The group counts because a program is often started by a wrapper script.
+// The process, or any of its group.
+bool Exists(int pid)
+{
+    return getpgid(pid) >= 0 || kill(-pid, 0) == 0;
+}
+
+// Null when interrupted or when it has ended. The group counts because a program is often started by a wrapper script.
 std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wanted)
 {
     std::optional noticeTime = std::chrono::steady_clock::now() + kPatience;
-    for (; !interrupted; std::this_thread::sleep_for(kPollInterval))
+    for (; !interrupted && Exists(wanted); std::this_thread::sleep_for(kPollInterval))
     {
         std::shared_ptr<ProcessInfo> process;
         for (const int pid : ConnectedPids(profiler))
