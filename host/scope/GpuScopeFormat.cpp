@@ -1,6 +1,6 @@
 #include "host/scope/GpuScopeFormat.h"
 
-#include "host/scope/GpuScopeEnums.h"
+#include "protocol/GpuScopeEnums.h"
 
 namespace
 {

@@ -1,23 +1,12 @@
 // The packets of a GPU scope stream, decoded. A field that the stream's version does not carry is 0.
 #pragma once
 
-#include "host/scope/GpuScopeEnums.h"
+#include "protocol/GpuScopeCounter.h"
+#include "protocol/GpuScopeEnums.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
-
-struct GpuScopeCounter
-{
-    uint32_t group = 0;
-    uint32_t countable = 0;
-
-    bool operator==(const GpuScopeCounter&) const = default;
-};
-
-// The two counters whose values are timestamps.
-inline constexpr GpuScopeCounter kCoreClockCounter = {0, 0};
-inline constexpr GpuScopeCounter kAlwaysOnClockCounter = {27, 0};
 
 // One value for each counter of the stream's header, in the header's order.
 using CounterValues = std::vector<uint64_t>;

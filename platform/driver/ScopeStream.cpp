@@ -12,6 +12,7 @@ constexpr uint32_t kStreamVersion = 17;
 
 constexpr unsigned kStageShift = 27;
 constexpr unsigned kDrawtypeShift = 22;
+constexpr size_t kDataPayloadWords = 10;
 
 using AlwaysOnTicks = std::chrono::duration<uint64_t, std::ratio<1, 19'200'000>>;
 using CoreTicks = std::chrono::duration<uint64_t, std::ratio<1, 600'000'000>>;
@@ -64,7 +65,7 @@ void WriteData(ScopeWords& out, uint32_t marker, std::initializer_list<uint32_t>
 {
     Append(out, {WyxGpuScopePacketTypeData, marker});
     Append(out, payload);
-    out.resize(out.size() + GpuScopePayload().size() - payload.size());
+    out.resize(out.size() + kDataPayloadWords - payload.size());
 }
 
 }  // namespace

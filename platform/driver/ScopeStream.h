@@ -1,10 +1,11 @@
 // Writing the GPU scope stream: API family 1, version 17.
 #pragma once
 
-#include "host/scope/GpuScopePackets.h"
 #include "platform/driver/Clock.h"
 #include "platform/driver/RenderTarget.h"
 #include "platform/driver/Work.h"
+#include "protocol/GpuScopeCounter.h"
+#include "protocol/GpuScopeEnums.h"
 
 #include <vector>
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// A counter that a GPU scope stream carries.
+struct GpuScopeCounter
+{
+    uint32_t group = 0;
+    uint32_t countable = 0;
+
+    bool operator==(const GpuScopeCounter&) const = default;
+};
+
+// The two counters whose values are timestamps.
+inline constexpr GpuScopeCounter kCoreClockCounter = {0, 0};
+inline constexpr GpuScopeCounter kAlwaysOnClockCounter = {27, 0};
