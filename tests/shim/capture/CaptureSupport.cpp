@@ -1,0 +1,57 @@
+#include "tests/shim/capture/CaptureSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace ZyvTest
+{
+
+using namespace ZyvStream;
+
+void RequestSnapshot(TestHost& host, uint32_t contextId, uint32_t delivery)
+{
+    host.Send(kTokenSelectCaptureContext, contextId);
+    host.Send(kTokenCaptureTarget, contextId, BytesOf(uint32_t{1}));
+    host.Command(kTokenStartCapture, 0, BytesOf(StartCaptureCommand{.captureFrames = delivery}));
+}
+
+void RequestScreenshots(TestHost& host, bool wanted)
+{
+    host.Command(kTokenSnapshotContext, 0, BytesOf(SnapshotContextCommand{.screenshot = wanted}));
+}
+
+Transfer ReceiveTransfer(TestHost& host)
+{
+    Transfer transfer;
+    transfer.id = host.Take(kTokenFileEnd).As<FileEnd>().transferId;
+    for (const Token& token : host.TakeAll(kTokenFileChunk))
+    {
+        const auto chunk = token.As<FileChunk>();
+        EXPECT_EQ(token.header.argument, static_cast<uint32_t>(getpid()));
+        EXPECT_EQ(chunk.transferId, transfer.id);
+        EXPECT_EQ(chunk.offset, transfer.contents.size());
+        EXPECT_EQ(chunk.length, token.payload.size() - sizeof(chunk));
+        transfer.chunkLengths.push_back(chunk.length);
+        transfer.contents.insert(transfer.contents.end(), token.payload.begin() + sizeof(chunk), token.payload.end());
+    }
+    const auto begin = host.Take(kTokenFileBegin).As<FileBegin>();
+    EXPECT_EQ(begin.transferId, transfer.id);
+    EXPECT_EQ(begin.fileSize, transfer.contents.size());
+    return transfer;
+}
+
+std::vector<std::filesystem::path> Leftovers(const DeviceRoot& device)
+{
+    std::vector<std::filesystem::path> files = device.Files();
+    const std::string root = std::filesystem::canonical(device.Path());
+    for (const auto& descriptor : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code closedMeanwhile;
+        const std::filesystem::path file = std::filesystem::read_symlink(descriptor, closedMeanwhile);
+        if (file.string().starts_with(root))
+            files.push_back(file);
+    }
+    return files;
+}
+
+}  // namespace ZyvTest

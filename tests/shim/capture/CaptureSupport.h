@@ -1,0 +1,32 @@
+// The host's part in a snapshot, and what a snapshot may not leave behind.
+#pragma once
+
+#include "tests/shim/support/TestHost.h"
+#include "tests/support/Environment.h"
+
+namespace ZyvTest
+{
+
+// What becomes of the file.
+inline constexpr uint32_t kKeep = ZyvStream::kKeepSnapshotFile;
+inline constexpr uint32_t kStream = 0;
+
+// The snapshot starts at the context's next frame end.
+void RequestSnapshot(TestHost& host, uint32_t contextId, uint32_t delivery);
+
+void RequestScreenshots(TestHost& host, bool wanted = true);
+
+struct Transfer
+{
+    uint32_t id = 0;
+    std::vector<uint32_t> chunkLengths;
+    std::vector<uint8_t> contents;
+};
+
+// Waits for the end of a transfer, and checks that its tokens fit together.
+Transfer ReceiveTransfer(TestHost& host);
+
+// The device's files, and those that this process still has open there, with or without a name.
+std::vector<std::filesystem::path> Leftovers(const DeviceRoot& device);
+
+}  // namespace ZyvTest

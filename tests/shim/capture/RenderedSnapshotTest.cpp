@@ -1,0 +1,169 @@
+#include "platform/driver/CaptureFormat.h"
+#include "platform/driver/Driver.h"
+#include "tests/shim/capture/RenderedCaptureTest.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+
+namespace ZyvTest
+{
+namespace
+{
+
+using namespace ZyvStream;
+using namespace ZyvDriver::Workstation;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using ZyvDriver::Entry;
+
+// The id of each call, and of each of the shim's tokens, in a snapshot file.
+std::vector<uint32_t> RecordIds(Bytes file)
+{
+    ByteReader reader(file);
+    EXPECT_TRUE(reader.Read<CaptureFileHeader>());
+    std::vector<uint32_t> ids;
+    while (const auto record = reader.Read<CaptureRecordHeader>())
+    {
+        ids.push_back(record->id);
+        EXPECT_TRUE(reader.Take(record->size));
+    }
+    EXPECT_THAT(reader.Rest(), IsEmpty());
+    return ids;
+}
+
+constexpr uint32_t CallOf(Entry entry)
+{
+    return ZyvDriver::IdOf(entry);
+}
+
+class RenderedSnapshotTest : public RenderedCaptureTest
+{
+protected:
+    std::vector<uint8_t> FetchSnapshot() { return Fetch<SnapshotFile>(kTokenDCAPFile, "\\.KVR\\.tmp"); }
+};
+
+TEST_F(RenderedSnapshotTest, AKeptOneHoldsOneFrameAndNoneOfTheShimsCalls)
+{
+    const GLuint framebuffer = BindTextureFramebuffer(kSize);
+    UseColorProgram(kRed);
+    RequestScreenshots(host);
+
+    // The second shows that the driver records again after the first.
+    for (int snapshot = 0; snapshot < 2; ++snapshot)
+    {
+        StartSnapshot(context, kKeep);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        DrawCoveringTriangle();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        context.Swap();
+        DrawCoveringTriangle();
+
+        EXPECT_THAT(RecordIds(FetchSnapshot()),
+                    ElementsAre(kTokenDriverRecord, CallOf(Entry::glBindFramebuffer), CallOf(Entry::glDrawArrays),
+                                CallOf(Entry::glBindFramebuffer), CallOf(Entry::glClear), CallOf(Entry::eglSwapBuffers),
+                                kTokenRenderTargetRecord, kTokenRenderTargetRecord, kTokenRenderTargetSwitches));
+        std::filesystem::remove(host.Take(kTokenScreenshotFile).As<ScreenshotFile>().path);
+        EXPECT_THAT(Leftovers(device), IsEmpty());
+    }
+}
+
+TEST_F(RenderedSnapshotTest, AStreamedOneIsTheKeptOneByteForByte)
+{
+    for (const uint32_t delivery : {kKeep, kStream})
+    {
+        StartSnapshot(context, delivery);
+        for (int run = 0; run < 180; ++run)
+        {
+            for (int call = 0; call < run; ++call)
+                glClearStencil(call);
+            glClearDepthf(1);
+        }
+        context.Swap();
+    }
+    const Transfer transfer = ReceiveTransfer(host);
+    EXPECT_EQ(transfer.chunkLengths.size(), 3U);
+    EXPECT_TRUE(transfer.contents == FetchSnapshot());
+    EXPECT_TRUE(WaitFor([&] { return Leftovers(device).empty(); }));
+}
+
+TEST_F(RenderedSnapshotTest, WaitsForASecondContextThatHasJoined)
+{
+    const HeadlessContext second(display, kSize);
+    context.MakeCurrent();
+    const auto onSecondContext = [&](auto work) {
+        std::async(std::launch::async, [&] {
+            second.MakeCurrent();
+            work();
+            second.Swap();
+            second.Release();
+        }).get();
+    };
+    StartSnapshot(context, kKeep);
+    onSecondContext([] {});
+    glClearStencil(1);
+    context.Swap();
+    glClearStencil(2);
+    context.Swap();
+    EXPECT_THAT(host.TakeAll(kTokenDCAPFile), IsEmpty());
+
+    onSecondContext([] { glClearDepthf(0); });
+    context.Swap();
+    const std::vector<uint32_t> ids = RecordIds(FetchSnapshot());
+    EXPECT_THAT(ids, testing::Contains(CallOf(Entry::glClearStencil)).Times(1)) << "only the first frame belongs";
+    EXPECT_THAT(ids, testing::Contains(CallOf(Entry::glClearDepthf)));
+    EXPECT_THAT(ids, testing::Contains(kTokenDriverRecord).Times(3)) << "start, join and return";
+}
+
+TEST_F(RenderedSnapshotTest, IsRefusedWithoutAPlaceForItsFileAndTakenOnceThereIsOne)
+{
+    std::filesystem::remove(folder);
+    RequestSnapshot(host, IdOf(context), kKeep);
+    context.Swap();
+    EXPECT_EQ(host.Take(kTokenSnapshotRefused).header.argument, IdOf(context));
+
+    std::filesystem::create_directory(folder);
+    context.Swap();
+    EXPECT_THAT(Leftovers(device), IsEmpty());
+    StartSnapshot(context, kKeep);
+    context.Swap();
+    EXPECT_THAT(FetchSnapshot(), testing::Not(IsEmpty()));
+}
+
+TEST_F(RenderedSnapshotTest, AHostThatVanishesInMidTransferLeavesNoFile)
+{
+    // The choice of context outlasts a host. The next one reads only when told to.
+    RequestSnapshot(host, IdOf(context), kStream);
+    host.Vanish();
+    const int socket = ConnectOverTcp();
+    const ZYVSTREAMHeader start = {kTokenStartCapture, 0, 0};
+    ASSERT_EQ(send(socket, &start, sizeof(start), MSG_NOSIGNAL), std::ssize(BytesOf(start)));
+    ASSERT_TRUE(WaitFor([&] {
+        context.Swap();
+        return !device.Files().empty();
+    }));
+
+    // More than the socket's buffers hold.
+    std::vector<uint8_t> bulk(64 << 20);
+    const auto writeRecord = reinterpret_cast<ZyvDriver::Prototype<Entry::kDrvWriteStreamRecord>*>(
+        ZyvDriverGetEntry(CallOf(Entry::kDrvWriteStreamRecord)));
+    writeRecord(0, 0, bulk.data(), static_cast<uint32_t>(bulk.size()));
+
+    constexpr ssize_t kSomeChunks = 200000;
+    auto reading = std::async(std::launch::async, [&] {
+        const ssize_t received = recv(socket, bulk.data(), kSomeChunks, MSG_WAITALL);
+        close(socket);
+        return received;
+    });
+    context.Swap();
+    EXPECT_EQ(reading.get(), kSomeChunks);
+    EXPECT_TRUE(WaitFor([&] { return Leftovers(device).empty(); }));
+
+    TestHost next;
+    EXPECT_THAT(next.TakeAll(kTokenFileEnd), IsEmpty());
+}
+
+}  // namespace
+}  // namespace ZyvTest

@@ -1,0 +1,309 @@
+// When a snapshot starts and ends, and what ends one that would otherwise go on for ever.
+#include "tests/shim/capture/FakeCaptureTest.h"
+
+#include <future>
+
+namespace ZyvTest
+{
+namespace
+{
+
+using namespace ZyvStream;
+using namespace std::chrono_literals;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+class SnapshotTest : public FakeCaptureTest
+{
+protected:
+    void ExpectThrownAway()
+    {
+        EXPECT_FALSE(IsCapturing());
+        EXPECT_THAT(Leftovers(device), IsEmpty());
+    }
+
+    // Leaves it current.
+    EGLContext StartWithSecondContext()
+    {
+        EGLContext second = driver.CreateContext();
+        StartSnapshot();
+        driver.MakeCurrent(second);
+        driver.Swap();
+        return second;
+    }
+};
+
+TEST_F(SnapshotTest, SpansTheRequestedFramesWithDrawsHookedMeanwhile)
+{
+    Connect(3);
+    const ProfilerProc unhooked = driver.Installed(Entry::glDrawArrays);
+    host->Set(kTokenSetFrameCount, 3);
+    StartSnapshot();
+    EXPECT_THAT(driver.Calls({Entry::kDrvStartCapture}).at(0).arguments,
+                testing::ElementsAre(testing::_, 1, 0, 1, 0, 0, 0));
+    EXPECT_NE(driver.Installed(Entry::glDrawArrays), unhooked);
+
+    driver.Swap();
+    driver.Call<Entry::glFlush>();
+    driver.Swap();
+    EXPECT_TRUE(IsCapturing());
+    driver.Swap();
+    EXPECT_FALSE(IsCapturing());
+    EXPECT_EQ(driver.Installed(Entry::glDrawArrays), unhooked);
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
+    EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), IsEmpty()) << "none was asked for";
+}
+
+TEST_F(SnapshotTest, ARefusalDisarmsEveryContextAndLeavesNoFile)
+{
+    driver.Returns(Entry::kDrvStartCapture, 2);
+    Connect();
+    EGLContext second = driver.CreateContext();
+    RequestSnapshot(*host, IdOf(context), kKeep);
+    driver.Swap();
+    EXPECT_EQ(host->Take(kTokenSnapshotRefused).header.argument, IdOf(context));
+    ExpectThrownAway();
+
+    driver.Swap();
+    host->Command(kTokenSelectCaptureContext, IdOf(second));
+    driver.MakeCurrent(second);
+    driver.Swap();
+    EXPECT_EQ(driver.Count(Entry::kDrvStartCapture), 1U);
+}
+
+TEST_F(SnapshotTest, IsRefusedWhileItsSwitchIsOff)
+{
+    const ScopedVariable off("DEBUG_EGL_PROFILER_SNAPSHOT", "0");
+    Connect();
+    RequestSnapshot(*host, IdOf(context), kKeep);
+    driver.Swap();
+    EXPECT_THAT(host->TakeAll(kTokenSnapshotRefused), SizeIs(1));
+    ExpectThrownAway();
+}
+
+TEST_F(SnapshotTest, TheEndCommandIsCarriedOutByTheContextsOwnThread)
+{
+    driver.On<Entry::kDrvRenderTargetInfo>([](GLuint, uint32_t, uint32_t size, void* out) {
+        std::fill_n(static_cast<uint32_t*>(out), size / sizeof(uint32_t), 1);
+        return 0;
+    });
+    Connect();
+    StartSnapshot();
+    driver.Draw();
+    host->Command(kTokenEndCapture);
+    EXPECT_TRUE(IsCapturing());
+    driver.ClearCalls();
+    driver.Draw();
+    EXPECT_THAT(driver.CallNames({Entry::kDrvStopCapture, Entry::glDrawArrays}),
+                testing::ElementsAre("kDrvStopCapture", "glDrawArrays"));
+    ExpectThrownAway();
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), IsEmpty());
+
+    StartSnapshot();
+    driver.Swap();
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
+    EXPECT_THAT(RecordsOf(kTokenRenderTargetRecord), IsEmpty()) << "the first snapshot's target was remembered";
+}
+
+TEST_F(SnapshotTest, AStartCommandTakesTheEndCommandBack)
+{
+    Connect();
+    StartSnapshot();
+    host->Command(kTokenEndCapture);
+    RequestSnapshot(*host, IdOf(context), kKeep);
+    driver.Draw();
+    driver.Swap();
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
+}
+
+TEST_F(SnapshotTest, EndsWithItsContext)
+{
+    Connect();
+    StartWithSecondContext();
+    driver.DestroyContext(context);
+    ExpectThrownAway();
+}
+
+TEST_F(SnapshotTest, EndsOnAnyContextOnceItsHostHasGone)
+{
+    Connect();
+    host->Set(kTokenSetFrameCount, 1000);
+    StartWithSecondContext();
+    host->Vanish();
+    driver.Call<Entry::glFlush>();
+    ExpectThrownAway();
+}
+
+TEST_F(SnapshotTest, EndsAtShutdown)
+{
+    Connect();
+    StartSnapshot();
+    driver.Stop();
+    ExpectThrownAway();
+}
+
+TEST_F(SnapshotTest, IsFinishedAlthoughTheHostWithdrawsItsChoiceOfContext)
+{
+    Connect();
+    StartSnapshot();
+    host->Command(kTokenClearCaptureContext);
+    driver.Swap();
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
+}
+
+TEST_F(SnapshotTest, HoldsTheShimLockAcrossADrawAndReleasesItOnEveryPath)
+{
+    const auto takeLockElsewhere = [] { return std::async(std::launch::async, [] { const ZyvShim::ShimLock lock; }); };
+    const auto expectLockFree = [&](const char* path) {
+        // A future waits for its thread, which a lock that stayed held would keep for ever.
+        std::future<void> taken = takeLockElsewhere();
+        while (taken.wait_for(kDeadline) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "still locked after " << path;
+            ZyvShim::ShimSync().unlock();
+        }
+    };
+    Connect();
+    Override(kTokenSkipElementDraws);
+    host->Set(kTokenSetFrameDelimiters, kFrameKindSwapBuffers | kFrameKindClear);
+    StartSnapshot();
+
+    std::future<void> duringDraw;
+    driver.On<Entry::glDrawArrays>([&](auto...) {
+        duringDraw = takeLockElsewhere();
+        EXPECT_EQ(duringDraw.wait_for(20ms), std::future_status::timeout);
+    });
+    driver.Draw();
+    driver.Returns(Entry::glDrawArrays, 0);
+    expectLockFree("a draw");
+    driver.Call<Entry::glDrawElements>(GL_TRIANGLES, 3, GL_UNSIGNED_BYTE, nullptr);
+    expectLockFree("a skipped draw");
+    driver.Call<Entry::glDispatchCompute>(1, 1, 1);
+    expectLockFree("a dispatch");
+    driver.MakeCurrent(EGL_NO_CONTEXT);
+    driver.Draw();
+    expectLockFree("a draw without a context");
+    driver.MakeCurrent(context);
+    driver.Call<Entry::glClear>(GL_COLOR_BUFFER_BIT);
+    EXPECT_FALSE(IsCapturing());
+    expectLockFree("the clear that ended the snapshot");
+
+    StartSnapshot();
+    host->Command(kTokenEndCapture);
+    driver.Draw();
+    expectLockFree("the draw that broke the snapshot off");
+}
+
+class CaptureFallbackTest : public SnapshotTest
+{
+protected:
+    // No test takes this long, so only Pass makes a snapshot overdue.
+    static constexpr std::chrono::milliseconds kPeriod = 1h;
+
+    void SetUp() override
+    {
+        Connect();
+        RequestScreenshots(*host);
+        host->Set(kTokenSetAutoDelimiterPeriod, kPeriod.count());
+    }
+
+    // Once the snapshot runs, when the choice of delimiter can no longer change.
+    void SwitchFallbackOn() { host->Set(kTokenSetAutoDelimiter, 1); }
+
+    static void Pass(std::chrono::microseconds time)
+    {
+        const ZyvShim::ShimLock lock;
+        ZyvShim::ProfilerShimState& state = ZyvShim::GetProfilerShimState();
+        state.lastFrameEndTime -= time.count();
+        for (const ZyvShim::ContextReference& record : state.contexts)
+            record->lastCapturedCallTime -= time.count();
+    }
+
+    void Flush() { driver.Call<Entry::glFlush>(); }
+};
+
+TEST_F(CaptureFallbackTest, TakesTheRarestRecurringCallForTheDelimiterThatDoesNotCome)
+{
+    StartSnapshot();
+    SwitchFallbackOn();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        driver.Draw();
+        driver.Draw();
+        Flush();
+    }
+    Pass(kPeriod + 1s);
+    driver.Draw();
+    EXPECT_TRUE(IsCapturing());
+    Flush();
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
+    EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), SizeIs(1));
+}
+
+TEST_F(CaptureFallbackTest, IsOffWhileTheHostChoosesTheDelimiterOrSetsNoPeriod)
+{
+    StartSnapshot();
+    Pass(3 * kPeriod);
+    Flush();
+    host->Set(kTokenSetAutoDelimiterPeriod, 0);
+    SwitchFallbackOn();
+    Flush();
+    EXPECT_TRUE(IsCapturing());
+}
+
+TEST_F(CaptureFallbackTest, WaitsOneMorePeriodForAPicture)
+{
+    SetWindowSize(0);
+    StartSnapshot();
+    SwitchFallbackOn();
+    Pass(kPeriod + 1s);
+    Flush();
+    EXPECT_TRUE(IsCapturing());
+    Pass(kPeriod);
+    Flush();
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
+    EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), IsEmpty());
+}
+
+TEST_F(CaptureFallbackTest, AddsNoSecondScreenshotToASlowFrame)
+{
+    StartSnapshot();
+    SwitchFallbackOn();
+    Pass(kPeriod + 1s);
+    driver.Swap();
+    EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), SizeIs(1));
+}
+
+TEST_F(CaptureFallbackTest, AForcedEndOnAnotherContextDeliversTheCaptureContextsFile)
+{
+    EGLContext second = StartWithSecondContext();
+    driver.MakeCurrent(context);
+    driver.Swap();
+    driver.MakeCurrent(second);
+    ASSERT_TRUE(IsCapturing());
+
+    SwitchFallbackOn();
+    Pass(kPeriod + 1s);
+    Flush();
+    const Token announcement = host->Take(kTokenDCAPFile);
+    EXPECT_EQ(announcement.header.argument, IdOf(context));
+    EXPECT_EQ(ReadText(announcement.As<SnapshotFile>().path), captured);
+}
+
+TEST_F(CaptureFallbackTest, GivesUpOnAContextThatJoinedAndFellSilent)
+{
+    StartWithSecondContext();
+    driver.MakeCurrent(context);
+    SwitchFallbackOn();
+    Pass(kPeriod + 1s);
+    driver.Swap();
+    driver.Swap();
+    EXPECT_TRUE(IsCapturing());
+    Pass(kPeriod);
+    driver.Swap();
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
+    EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), SizeIs(1));
+}
+
+}  // namespace
+}  // namespace ZyvTest
