@@ -19,8 +19,10 @@ namespace
 
 constexpr double kGoal = 1.02;
 constexpr ZyvExample::Size kSize{640, 360};
-constexpr int kFramesPerRun = 2;
-constexpr int kRuns = 61;
+
+// A run is long enough that refilling the caches after the other process does not count as the cost of a frame.
+constexpr int kFramesPerRun = 12;
+constexpr int kRuns = 11;
 
 // Two processes of one program differ a little through their memory layout, so several pairs are compared.
 constexpr size_t kPairs = 21;
