@@ -6,11 +6,18 @@
 namespace ZyvShim
 {
 
-inline GLint GetInteger(GLenum name)
+// For a getter whose last argument receives one integer. 0 when the driver does not know the answer.
+template <Entry Getter, typename... Args>
+GLint Query(Args... args)
 {
     GLint value = 0;
-    CallDriver<Entry::glGetIntegerv>(name, &value);
+    CallDriver<Getter>(args..., &value);
     return value;
+}
+
+inline GLint GetInteger(GLenum name)
+{
+    return Query<Entry::glGetIntegerv>(name);
 }
 
 inline bool IsEnabled(GLenum capability)

@@ -84,10 +84,7 @@ inline const ProfilerThreadState& PeekThreadState()
 
 inline const DriverEntryTable& ThreadDispatchTable()
 {
-    using namespace Detail;
-    if (ThreadStateIsShared()) [[likely]]
-        return *g_sharedThreadState.table;
-    return *t_ownThreadState.table;
+    return *PeekThreadState().table;
 }
 
 // The calling thread's record. A wrapper asks once, when its call begins.

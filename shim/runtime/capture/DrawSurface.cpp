@@ -37,15 +37,6 @@ constexpr TextureKind kOtherKinds[] = {
     {GL_TEXTURE_2D_MULTISAMPLE_ARRAY, GL_TEXTURE_BINDING_2D_MULTISAMPLE_ARRAY, true},
 };
 
-// 0 when the driver does not know the answer.
-template <Entry Getter, typename... Args>
-GLint Query(Args... args)
-{
-    GLint value = 0;
-    CallDriver<Getter>(args..., &value);
-    return value;
-}
-
 GLint QueryAttachment(GLenum name)
 {
     return Query<Entry::glGetFramebufferAttachmentParameteriv>(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, name);

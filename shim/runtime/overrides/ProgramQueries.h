@@ -7,15 +7,6 @@
 namespace ZyvShim
 {
 
-// `Getter` is glGetProgramiv or one of its kin, and `what` all of its arguments but the result.
-template <Entry Getter, typename... What>
-GLint Query(What... what)
-{
-    GLint value = 0;
-    CallDriver<Getter>(what..., &value);
-    return value;
-}
-
 // A count or a length.
 inline GLuint ProgramCount(GLuint program, GLenum name)
 {

@@ -13,6 +13,12 @@ using namespace ZyvStream;
 namespace
 {
 
+// A program that was deleted, or linked again in vain, works only until it is unbound. Building unbinds it.
+bool CanBeBoundAgain(GLuint program)
+{
+    return IsLinked(program) && !ProgramHas(program, GL_DELETE_STATUS);
+}
+
 bool CopyAttributeLocations(GLuint program, GLuint replacement)
 {
     static Immortal<ShimByteBuffer> scratch;
@@ -67,8 +73,8 @@ bool LinkOverrideProgram(GLuint program, GLuint replacement)
 
 GLuint BuildReplacement(GLuint program, const SourceRequest<OverrideRequest>& request)
 {
-    // A deleted program lives only while it is bound, so there would be no way back to it.
-    if (!IsLinked(program) || ProgramHas(program, GL_DELETE_STATUS))
+    const GLuint bound = BoundProgram();
+    if (!CanBeBoundAgain(program) || (bound != 0 && !CanBeBoundAgain(bound)))
         return 0;
     FreshProgram fresh = CompileOverrideProgram(program, request);
     return fresh.Compiled() && LinkOverrideProgram(program, fresh.Name()) ? fresh.Keep() : 0;
