@@ -13,6 +13,8 @@ namespace
 {
 
 thread_local uint64_t t_locks = 0;
+void* g_library = nullptr;
+std::map<Entry, ProfilerProc> g_bodies;
 std::map<Entry, ProfilerProc> g_installed;
 uintptr_t g_contextCount = 0;
 uintptr_t g_currentContext = 0;
@@ -47,8 +49,15 @@ auto CallEgl(Args... args)
 
 }  // namespace
 
+void SetDriverFunction(Entry entry, ProfilerProc function)
+{
+    g_bodies[entry] = function;
+}
+
 ProfilerProc DriverFunction(Entry entry)
 {
+    if (const auto body = g_bodies.find(entry); body != g_bodies.end())
+        return body->second;
     switch (entry)
     {
     case Entry::eglCreateContext: return reinterpret_cast<ProfilerProc>(CreateContext);
@@ -66,15 +75,20 @@ ProfilerProc InstalledFunction(Entry entry)
 
 void StartEmptyDriver()
 {
-    void* const library = dlopen(ZYV_LIBRARY, RTLD_NOW);
-    if (library == nullptr)
+    g_library = dlopen(ZYV_LIBRARY, RTLD_NOW);
+    if (g_library == nullptr)
     {
         std::fprintf(stderr, "%s\n", dlerror());
         std::exit(EXIT_FAILURE);
     }
     const ProfilerInitRecord record = {2, [](uint32_t id) { return DriverFunction(Entry{id}); },
                                        [](uint32_t id, ProfilerProc function) { g_installed[Entry{id}] = function; }};
-    reinterpret_cast<decltype(&InitializeProfiler)>(dlsym(library, "InitializeProfiler"))(&record);
+    reinterpret_cast<decltype(&InitializeProfiler)>(dlsym(g_library, "InitializeProfiler"))(&record);
+}
+
+void StartServer()
+{
+    reinterpret_cast<decltype(&UpdateProfiler)>(dlsym(g_library, "UpdateProfiler"))(IdOf(Entry::eglGetError));
 }
 
 void UseNewContext()

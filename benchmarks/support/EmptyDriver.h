@@ -15,8 +15,14 @@ namespace ZyvBenchmark
 
 using ZyvDriver::Entry;
 
+// Gives one function a body after all. Call it before StartEmptyDriver.
+void SetDriverFunction(Entry entry, ProfilerProc function);
+
 // Loads the library and has it wrap every call.
 void StartEmptyDriver();
+
+// Has the shim listen for a host, as a driver's first EGL call does.
+void StartServer();
 
 // Creates one more context and makes it current.
 void UseNewContext();
