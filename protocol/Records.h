@@ -80,6 +80,10 @@ struct Capabilities
 };
 static_assert(HasWireSize<Capabilities>(36));
 
+// The capabilities that a host remembers, and the one that only the shim of an updatable driver lists.
+inline constexpr uint32_t kOptionalCapabilities[] = {0x0902000E, 0x09020010, 0x09020011, 0x09020012, 0x09020013};
+inline constexpr uint32_t kUpdatableDriverCapability = 0x09020014;
+
 // kTokenGLInfo
 struct GLInfo
 {

@@ -1,11 +1,10 @@
 // Start-up of the data source.
+#include "host/collector/StartThread.h"
 #include "host/renderstages/Common.h"
 #include "host/scope/ThreadName.h"
 
 #include <ZyvProfiler/ZyvProfilerAPI.h>
 #include <ZyvProfiler/ZyvProfilerDataProducerGL.h>
-
-#include <system_error>
 
 using namespace CoreUtils;
 using RenderStages::kLogTag;
@@ -30,13 +29,10 @@ bool EnsureThreadRuns(std::thread& thread, void (*body)(), const char* name)
 {
     if (thread.joinable())
         return true;
-    try
+    thread = ZyvProfiler::StartThread(body);
+    if (!thread.joinable())
     {
-        thread = std::thread(body);
-    }
-    catch (const std::system_error& error)
-    {
-        LogError(kLogTag, "Cannot create thread %s, so this process will not be traced: %s", name, error.what());
+        LogError(kLogTag, "Cannot create thread %s, so this process will not be traced.", name);
         return false;
     }
     SetThreadName(&thread, name);

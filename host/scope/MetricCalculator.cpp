@@ -1,5 +1,7 @@
 #include "host/scope/MetricCalculator.h"
 
+#include "host/scope/MetricMode.h"
+
 #include <cmath>
 
 namespace KVR
@@ -7,7 +9,6 @@ namespace KVR
 namespace
 {
 
-constexpr uint32_t kDrawcallMetricMode = 2;
 constexpr uint64_t kTimeUnitsPerSecond = 1'000'000;
 
 }  // namespace
@@ -18,7 +19,7 @@ void MetricCalculator::Compute(const std::vector<GpuScopeCounter>& counters, con
     if (!m_hook || values.size() != counters.size())
         return;
     m_hook->ComputeMetricValues(
-        kDrawcallMetricMode, counters, values, m_enabled, kTimeUnitsPerSecond,
+        ZyvProfiler::kMetricModeDrawcall, counters, values, m_enabled, kTimeUnitsPerSecond,
         [&metrics](uint64_t key, double value) { metrics[key] = std::isnan(value) ? 0.0 : value; });
 }
 

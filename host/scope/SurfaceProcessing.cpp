@@ -4,6 +4,8 @@
 #include "host/scope/TraceLog.h"
 #include "protocol/Records.h"
 
+#include <ZyvProfiler/ScopeFrameMarker.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -19,12 +21,9 @@ constexpr uint32_t kFirstVersionWithDrawIds = 15;
 constexpr uint32_t kFirstVersionWithLeadingUserPackets = 16;  // they come before their surface, no longer after it
 constexpr uint32_t kFirstVersionWithBinDataPackets = 17;      // NewBin is a Data packet, no longer a Marker
 
-// Set in the first payload word of the User packet with which the shim marks a frame boundary.
-constexpr uint32_t kFrameBoundaryBit = 0x80000000;
-
 bool IsFrameBoundary(const WyxGpuScopeDataPacket& packet)
 {
-    return packet.marker == WyxGpuScopeMarkerUser && (packet.payload[0] & kFrameBoundaryBit) != 0;
+    return packet.marker == WyxGpuScopeMarkerUser && (packet.payload[0] & ZyvDriver::kScopeFrameMarker) != 0;
 }
 
 bool HasIB1Timestamp(const DataPackets& packets)

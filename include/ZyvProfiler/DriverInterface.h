@@ -1,6 +1,7 @@
 // What a GL driver and the shim agree on: the id and the prototype of every entry point and service.
 #pragma once
 
+#include <ZyvProfiler/ScopeFrameMarker.h>
 #include <ZyvProfiler/ShimEntryPoints.h>
 
 #ifndef GL_GLEXT_PROTOTYPES
@@ -35,9 +36,6 @@ inline constexpr uint32_t kSecondaryVariant = 0;
 
 // The capability that switches the performance monitors to their global mode.
 inline constexpr GLenum kPerfMonitorGlobalMode = 0x8FA0;
-
-// Set in the marker that kDrvScopeMarkDelimiter receives.
-inline constexpr uint32_t kScopeFrameMarker = 0x80000000;
 
 // The kind under which the shim writes its tokens with kDrvWriteStreamRecord.
 inline constexpr uint32_t kStreamRecordToken = 4;

@@ -1,6 +1,6 @@
 #include "host/collector/connection/CaptureDoubleBuffer.h"
 
-#include <ctime>
+#include <chrono>
 #include <utility>
 
 namespace ZyvProfiler
@@ -8,20 +8,18 @@ namespace ZyvProfiler
 namespace
 {
 
-uint64_t Microseconds(clockid_t clock)
+template <typename Clock>
+uint64_t Microseconds()
 {
-    constexpr uint64_t kMicrosecondsPerSecond = 1'000'000;
-    constexpr uint64_t kNanosecondsPerMicrosecond = 1000;
-    timespec now = {};
-    clock_gettime(clock, &now);
-    return static_cast<uint64_t>(now.tv_sec) * kMicrosecondsPerSecond +
-           static_cast<uint64_t>(now.tv_nsec) / kNanosecondsPerMicrosecond;
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(Clock::now().time_since_epoch()).count());
 }
 
+// The steady clock is the kernel's monotonic one, which the stream's kernel-time samples are read from.
 CaptureHeader HeaderForNow(uint32_t pid)
 {
-    const uint64_t wallClock = Microseconds(CLOCK_REALTIME);
-    return {.pid = pid, .clockOffsetUs = wallClock - Microseconds(CLOCK_MONOTONIC)};
+    const uint64_t wallClock = Microseconds<std::chrono::system_clock>();
+    return {.pid = pid, .clockOffsetUs = wallClock - Microseconds<std::chrono::steady_clock>()};
 }
 
 }  // namespace

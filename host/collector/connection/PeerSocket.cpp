@@ -3,17 +3,16 @@
 #include "host/collector/LogTags.h"
 #include "host/scope/Logger.h"
 #include "protocol/Endpoints.h"
+#include "protocol/LocalSocket.h"
 
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -43,13 +42,6 @@ int Connect(int family, const sockaddr* address, socklen_t length)
         return socket;
     close(socket);
     return kNoSocket;
-}
-
-bool IsPeerThisProcess(int socket)
-{
-    ucred peer = {};
-    socklen_t length = sizeof(peer);
-    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == getpid();
 }
 
 // After a failed read: waits until another one is worth trying.
@@ -83,15 +75,9 @@ int ConnectToTcpShim()
 
 int ConnectToOwnShim()
 {
-    // An abstract address: a zero byte, then the name without a terminator.
-    const std::string name = '\0' + (ZyvStream::kServerName + std::to_string(getpid()));
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const size_t length = offsetof(sockaddr_un, sun_path) + name.copy(address.sun_path, sizeof(address.sun_path));
-
-    const int socket = Connect(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), static_cast<socklen_t>(length));
-    // Any process can bind any abstract name.
-    if (socket == kNoSocket || IsPeerThisProcess(socket))
+    const ZyvStream::LocalAddress address;
+    const int socket = Connect(AF_UNIX, address.Get(), address.Size());
+    if (socket == kNoSocket || ZyvStream::PeerProcessOf(socket) == getpid())
         return socket;
     close(socket);
     return kNoSocket;

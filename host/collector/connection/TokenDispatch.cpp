@@ -20,9 +20,6 @@ namespace ZyvProfiler
 namespace
 {
 
-constexpr uint32_t kOptionalCapabilities[] = {0x0902000E, 0x09020010, 0x09020011, 0x09020012, 0x09020013};
-constexpr uint32_t kUpdatableDriverCapability = 0x09020014;
-
 // The size words above which an old activity record has its swap counts, and its time.
 constexpr uint32_t kLegacySizeWithoutSwaps = 19;
 constexpr uint32_t kLegacySizeWithoutTime = 27;

@@ -1,29 +1,13 @@
 #pragma once
 
+#include "host/scope/MetricMode.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace ZyvProfiler
 {
-
-enum MetricMode : uint32_t
-{
-    kMetricModePeriodic = 1,
-    kMetricModeDrawcall = 2,
-    kMetricModeRenderCall = 3,
-};
-
-constexpr bool IsMetricMode(uint32_t mode)
-{
-    return mode >= kMetricModePeriodic && mode <= kMetricModeRenderCall;
-}
-
-// The mode's bit in a mode mask.
-constexpr uint32_t ModeBit(uint32_t mode)
-{
-    return IsMetricMode(mode) ? 1U << (mode - 1) : 0;
-}
 
 // As a pid: no process. It owns the catalogue's own lists.
 inline constexpr uint32_t kNoProcess = 0xFFFFFFFE;

@@ -4,6 +4,7 @@
 #include "host/collector/results/ContextRecords.h"
 #include "host/scope/Logger.h"
 
+#include <ZyvProfiler/ScopeFrameMarker.h>
 #include <ZyvProfiler/ZyvProfilerAPI.h>
 
 #include <algorithm>
@@ -15,9 +16,6 @@ namespace ZyvProfiler
 {
 namespace
 {
-
-// The shim sets this bit in every frame-boundary mark, beside the kind of call.
-constexpr uint32_t kFrameBoundaryBit = 0x80000000;
 
 // The bits of a surface's tiled and compressed masks.
 constexpr uint32_t kStencilAttachment = 1U << 0;
@@ -113,7 +111,7 @@ bool HasDriverFrameMarker(const KVR::TraceSurface& surface, const SurfacePlace& 
 // The shim's mark counts only on a surface that also begins a command buffer.
 bool HasShimFrameMarker(const KVR::TraceSurface& surface, uint32_t userDelimiters, const SurfacePlace& place)
 {
-    const uint32_t mask = userDelimiters != 0 ? userDelimiters : kFrameBoundaryBit;
+    const uint32_t mask = userDelimiters != 0 ? userDelimiters : ZyvDriver::kScopeFrameMarker;
     bool marked = false;
     bool beginsCommandBuffer = false;
     for (const WyxGpuScopeDataPacket& packet : surface.dataPackets)

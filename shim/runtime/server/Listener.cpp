@@ -1,16 +1,14 @@
 #include "shim/runtime/server/Listener.h"
 
 #include "protocol/Endpoints.h"
+#include "protocol/LocalSocket.h"
 #include "shim/runtime/ShimLock.h"
 
 #include <ZyvProfiler/OsUtils.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace ZyvShim
 {
@@ -19,20 +17,11 @@ namespace
 {
 
 constexpr int kBacklog = 128;
-constexpr size_t kServerNameSize = 64;
-
-size_t FormatServerName(char* buffer)
-{
-    return std::snprintf(buffer, kServerNameSize, "%s%d", ZyvStream::kServerName, getpid());
-}
 
 bool BindLocal(const ShimSocket& listener)
 {
-    // A leading zero byte makes the name abstract. Its terminator is no part of it.
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const size_t size = offsetof(sockaddr_un, sun_path) + 1 + FormatServerName(address.sun_path + 1);
-    return bind(listener.descriptor, reinterpret_cast<sockaddr*>(&address), size) == 0;
+    const ZyvStream::LocalAddress address;
+    return bind(listener.descriptor, address.Get(), address.Size()) == 0;
 }
 
 bool BindTcp(const ShimSocket& listener)
@@ -44,16 +33,15 @@ bool BindTcp(const ShimSocket& listener)
     return bind(listener.descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
 }
 
-// Any process can connect to an abstract name, but this one is meant for our own host.
+// The local socket is for our own host alone.
 bool IsWelcome(const ShimSocket& peer)
 {
     if (peer.kind != SocketKind::Local)
         return true;
-    ucred credentials = {};
-    socklen_t size = sizeof(credentials);
-    if (getsockopt(peer.descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.pid == getpid())
+    const pid_t process = ZyvStream::PeerProcessOf(peer.descriptor);
+    if (process == getpid())
         return true;
-    WyxOsUtils::LogSystem("Refused a connection from process %d", credentials.pid);
+    WyxOsUtils::LogSystem("Refused a connection from process %d", process);
     return false;
 }
 
