@@ -15,6 +15,13 @@ void CaptureProgress::NoteCaptureBegun(uint32_t pid)
     process = {.capture = Capture::Live, .delivered = process.delivered};
 }
 
+void CaptureProgress::NoteStopRequested(uint32_t pid)
+{
+    const std::lock_guard lock(m_mutex);
+    if (const auto entry = m_processes.find(pid); entry != m_processes.end() && entry->second.capture == Capture::Live)
+        entry->second.capture = Capture::Stopping;
+}
+
 void CaptureProgress::NoteReplayBegun(uint32_t pid)
 {
     const std::lock_guard lock(m_mutex);
@@ -69,12 +76,21 @@ bool CaptureProgress::AwaitFinalData(uint32_t pid, std::chrono::milliseconds tim
             LogWarning(kInterfaceTag, "Timed out while waiting for final trace data from process ID %u.", pid);
     }
 
-    const Process after = m_processes[pid];
-    if (after.delivered && !after.disconnected)
-        m_processes[pid] = {.delivered = true};
+    const bool delivered = before.delivered || m_processes[pid].delivered;
+    EndCaptureIfStopped(pid);
+    return delivered;
+}
+
+// A final poll may come before the stop, which then has to know all this once more.
+void CaptureProgress::EndCaptureIfStopped(uint32_t pid)
+{
+    Process& process = m_processes[pid];
+    if (process.capture == Capture::Live || process.capture == Capture::Replay)
+        return;
+    if (process.delivered && !process.disconnected)
+        process = {.delivered = true};
     else
         m_processes.erase(pid);
-    return before.delivered || after.delivered;
 }
 
 }  // namespace ZyvProfiler

@@ -15,6 +15,7 @@ class CaptureProgress
 {
 public:
     void NoteCaptureBegun(uint32_t pid);
+    void NoteStopRequested(uint32_t pid);
     // The replay's thread is running already, so what it has reported is kept.
     void NoteReplayBegun(uint32_t pid);
     void NoteDelivery(uint32_t pid);
@@ -23,7 +24,8 @@ public:
     void NoteDisconnected(uint32_t pid);
     void Forget(uint32_t pid);
 
-    // Waits for the last data of the capture, which is over afterwards. False for a process that has never delivered.
+    // Waits for the last data of the capture; one that was asked to stop is over afterwards. False for a process that
+    // has never delivered.
     bool AwaitFinalData(uint32_t pid, std::chrono::milliseconds timeout);
 
 private:
@@ -31,6 +33,7 @@ private:
     {
         None,
         Live,
+        Stopping,
         Replay,
     };
 
@@ -41,6 +44,8 @@ private:
         bool finished = false;
         bool disconnected = false;
     };
+
+    void EndCaptureIfStopped(uint32_t pid);
 
     std::mutex m_mutex;  // guards the map; only logging nests in it
     std::condition_variable m_finished;

@@ -119,6 +119,7 @@ bool WyxShimConnectionTracker::BeginScopeTrace(unsigned int pid, unsigned int ca
 
 bool WyxShimConnectionTracker::EndScopeTrace(unsigned int pid)
 {
+    m_progress->NoteStopRequested(pid);
     m_connection->StopCapture(pid);
     return true;
 }

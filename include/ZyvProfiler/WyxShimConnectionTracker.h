@@ -81,7 +81,7 @@ public:
     bool BeginScopeTrace(unsigned int pid, unsigned int captureMode);
     bool EndScopeTrace(unsigned int pid);
     // Replays a capture file as a process named `path` with the renderer `name`. That process takes the place of
-    // the previous replay's. False when the file cannot be opened or has no header.
+    // the previous replay's. False when the file cannot be opened, has no header or is of a connected process.
     bool LoadSavedScopeTrace(const std::string& path, const std::string& name, ReplayCallback done);
 
     // Adds to `out` what the process has sent since the last call. False when that cannot be processed.

@@ -145,8 +145,9 @@ public:
     Status SetFrameDelimiters(unsigned int mask);
 
     // Makes the next trace replay a capture file, as a process named `path`, in place of the selected processes.
-    // Its start gives kStatusFailed when the file cannot be loaded. `done` may be empty. A replay takes 10 ms for
-    // each scope buffer and a stop waits only a second, so stop a long one after `done` has been called.
+    // Its start gives kStatusFailed when the file cannot be loaded, or was captured from a process that is still
+    // connected. `done` may be empty. A replay takes 10 ms for each scope buffer and a stop waits only a second, so
+    // stop a long one after `done` has been called.
     void SetTraceTestFile(const char* path, const char* renderer, ReplayCallback done);
 
     // Drop the results that no poll has collected yet.

@@ -83,6 +83,13 @@ bool ShimConnection::LoadCaptureFile(const std::string& path, const std::string&
         return false;
     }
 
+    if (IsConnectedApplication(header->pid))
+    {
+        LogError(kConnectionTag, "Cannot replay capture file '%s' while its process %u is connected.", path.c_str(),
+                 header->pid);
+        return false;
+    }
+
     ConnectionRecord& record = CreateConnectionRecord(kNoSocket);
     record.isReplay = true;
     record.capture.UseFileHeader(*header);
@@ -95,6 +102,14 @@ bool ShimConnection::LoadCaptureFile(const std::string& path, const std::string&
         if (!record.stop)
             Retire(record);
     });
+}
+
+// A replay under such a pid would take the application's place, and no request could reach that again.
+bool ShimConnection::IsConnectedApplication(uint32_t pid) const
+{
+    const std::lock_guard lock(m_mutex);
+    const ConnectionRecord* const record = FindRecord(pid);
+    return record != nullptr && record->socket != kNoSocket;
 }
 
 void ShimConnection::EndReplay(uint32_t pid)

@@ -139,6 +139,7 @@ private:
     void HandleSnapshotFile(ConnectionRecord& record, SnapshotPart part, const std::string& path);
     void FinishCapture(ConnectionRecord& record);
 
+    bool IsConnectedApplication(uint32_t pid) const;
     void CaptureFileReader(ConnectionRecord& record, std::FILE* file, const std::string& path);
     void FinishReplay(ConnectionRecord& record, const std::string& path, const ReplayCallback& done);
 

@@ -249,6 +249,20 @@ TEST_P(ProfilerTrace, OfAProcessThatExitsGivesAllThatItDelivered)
     EXPECT_THAT(log->Lines(), Not(Contains(HasSubstr("Timed out"))));
 }
 
+TEST_P(ProfilerTrace, OfAProcessThatExitsCanBeStoppedAfterAFinalPoll)
+{
+    FakeShim shim = ConnectAndSelect();
+    ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
+    shim.ReceiveUntil(kTokenScopeStart);
+    SendFrame(shim, FrameStream(1));
+    shim.Close();
+    ASSERT_TRUE(WaitFor([&] { return Available().empty(); }));
+
+    EXPECT_EQ(profiler.PollRenderingStagesTrace(stages, stagesMutex, /*final=*/true), kStatusSuccess);
+    EXPECT_EQ(StopStages(), kStatusSuccess);
+    EXPECT_THAT(Widths(kPid), ElementsAre(1));
+}
+
 TEST_P(ProfilerTrace, IsStoppedByShutdown)
 {
     const FakeShim shim = ConnectAndSelect();

@@ -1,4 +1,5 @@
 // Traces of capture files.
+#include "tests/host/collector/FakeShim.h"
 #include "tests/host/collector/ProfilerFixture.h"
 #include "tests/host/collector/Wire.h"
 #include "tests/support/Environment.h"
@@ -104,6 +105,20 @@ TEST_P(Replay, ThatIsStoppedAtOnceIsWaitedFor)
     ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
     EXPECT_EQ(StopStages(), kStatusSuccess);
     EXPECT_THAT(Widths(kPid), ElementsAre(1, 2));
+}
+
+TEST_P(Replay, DoesNotDisplaceTheProcessThatItWasCapturedFrom)
+{
+    FakeShim shim = FakeShim::AcceptLocal();
+    shim.Identify(kPid, "app");
+    ASSERT_EQ(profiler.SelectProcess(kPid, kDeadlineMs), kStatusSuccess);
+    SetFile(Capture({1}));
+    ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusFailed);
+
+    shim.Close();
+    ASSERT_TRUE(WaitFor([&] { return Available().empty(); }));
+    EXPECT_EQ(ReplayStages(), kStatusSuccess);
+    EXPECT_THAT(Widths(kPid), ElementsAre(1));
 }
 
 TEST_P(Replay, OfADamagedFileKeepsWhatCameBeforeTheDamage)

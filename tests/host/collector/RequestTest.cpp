@@ -33,6 +33,24 @@ TEST_F(Requests, AScopeTraceIsStartedStoppedAndConfirmed)
     EXPECT_THAT(log->Lines(), HasMessage("[pid:7] Moving captureBufferState from FILLING (1) to CAPTURED (2)."));
 }
 
+// An idle application has yet to confirm one trace's stop when the next is started.
+TEST_F(Requests, ALateConfirmationLeavesTheNextTraceRunning)
+{
+    connection.StartCapture(kPid, kCaptureScopeTrace, kScopeModeRenderingStages, false);
+    connection.StopCapture(kPid);
+    connection.StartCapture(kPid, kCaptureScopeTrace, kScopeModeRenderingStages, false);
+    ASSERT_THAT(shim.Drain(), Not(IsEmpty()));
+    Dispatch(MakeToken(kTokenScopeStopped));
+    EXPECT_THAT(shim.Drain(), IsEmpty()) << "the metrics were switched off";
+    EXPECT_EQ(record.captureBufferState, CaptureBufferState::Filling);
+
+    connection.StopCapture(kPid);
+    ASSERT_THAT(shim.Drain(), Not(IsEmpty()));
+    Dispatch(MakeToken(kTokenScopeStopped));
+    EXPECT_THAT(shim.Drain(), Not(IsEmpty()));
+    EXPECT_EQ(record.captureBufferState, CaptureBufferState::Captured);
+}
+
 TEST_F(Requests, ASnapshotGoesToTheBusiestContextAndASettingToEach)
 {
     for (const uint32_t id : {3, 4, 5})
