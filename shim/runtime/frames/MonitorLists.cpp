@@ -56,6 +56,7 @@ PerfMonitor* CreateMonitor(ProfilerShimState& state, CounterList list)
     }
     if (list == kPeriodicCounters)
     {
+        monitor->samplingEnabled = state.metricsSampling;
         monitor->periodMs = state.metricsPeriod;
         monitor->frameTiming = state.hostFrameTimeValue;
     }
@@ -79,17 +80,31 @@ PerfMonitor* GetMonitor(ProfilerShimState& state, CounterList list, MonitorCache
     return monitor;
 }
 
-void WithdrawCounterRequest(ProfilerShimState& state, CounterList list, const CounterChange& change)
+// There is one request for a counter, however often it is asked for, so one withdrawal ends it.
+void NoteCounterRequest(ProfilerShimState& state, CounterList list, const CounterChange& change)
 {
-    const auto request = std::ranges::find_if(state.counterRequests, [&](const CounterRequest& candidate) {
+    std::vector<CounterRequest>& requests = state.counterRequests;
+    const auto known = std::ranges::find_if(requests, [&](const CounterRequest& candidate) {
         return candidate.list == list && candidate.group == change.group && candidate.counter == change.counter;
     });
-    if (request == state.counterRequests.end())
-        return;
-    if (list == kRenderCallCounters && IsCaptureArmedOrOn(state))
-        request->removalDeferred = true;
+
+    if (known == requests.end())
+    {
+        if (change.enable)
+            requests.insert(requests.begin(), {list, change.group, change.counter});
+    }
+    else if (change.enable)
+    {
+        known->removalDeferred = false;
+    }
+    else if (list == kRenderCallCounters && IsCaptureArmedOrOn(state))
+    {
+        known->removalDeferred = true;
+    }
     else
-        state.counterRequests.erase(request);
+    {
+        requests.erase(known);
+    }
 }
 
 }  // namespace
@@ -136,10 +151,7 @@ void RequestCounter(ProfilerShimState& state, CounterList list, const CounterCha
     for (const std::unique_ptr<PerfMonitor>& monitor : MonitorsOf(state, list))
         QueueCounterChange(*monitor, change);
 
-    if (change.enable)
-        state.counterRequests.insert(state.counterRequests.begin(), {list, change.group, change.counter});
-    else
-        WithdrawCounterRequest(state, list, change);
+    NoteCounterRequest(state, list, change);
 }
 
 bool IsCaptureArmedOrOn(const ProfilerShimState& state)

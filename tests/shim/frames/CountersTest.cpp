@@ -88,6 +88,22 @@ TEST_F(Counters, TheHostsLastWordOnACounterHolds)
     EXPECT_THAT(SampledCounters(), IsEmpty());
 }
 
+TEST_F(Counters, AMonitorThatIsMadeAnewKeepsToTheHostsLastWord)
+{
+    const auto renewMonitor = [&] { driver.DestroyContext(driver.CreateContext()); };
+    StartSampling();
+    for (const uint32_t counter : {kU32Counter, kFloatCounter, kFloatCounter})
+        Request(counter);
+    Request(kFloatCounter, false);
+    renewMonitor();
+    EXPECT_THAT(SampledCounters(), ElementsAre(kU32Counter));
+
+    host->Command(kTokenMetricsOff);
+    driver.Swap();
+    renewMonitor();
+    EXPECT_THAT(SampledCounters(), IsEmpty());
+}
+
 TEST_F(Counters, AWindowIsReadWithTheCountersThatItCounted)
 {
     StartSampling();
