@@ -62,6 +62,10 @@ struct ProfilerContextState
     Relaxed<uint32_t> currentFrameKind;                                     // of the call in progress, else 0
     Relaxed<uint32_t> autoDelimiterMask{ZyvStream::kFrameKindSwapBuffers};  // never 0
 
+    // What ended frames until a session was reset. The application may never make the call that ends them now,
+    // so these end one more: the one that withdraws the session's overrides.
+    Relaxed<uint32_t> lapsedDelimiters;
+
     // ---- Counters. A pending flag has the host's setting copied into the periodic monitor. ----
     Relaxed<uint64_t> lastSampleTime;
     bool samplingSwitchPending = true;

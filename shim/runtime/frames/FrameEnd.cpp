@@ -45,6 +45,7 @@ void ApplyRequests(ProfilerShimState& state, ProfilerContextState& context)
 
     PrepareRenderOverrides(context);
     context.appliedOverrides = context.requestedOverrides;
+    context.lapsedDelimiters = 0;
     if (std::exchange(state.resetNoticePending, false))
         SendToken(kTokenSessionReset, VexoOsUtils::GetProcessID());
     state.appliedControl = state.requestedControl;
@@ -57,7 +58,7 @@ void RunFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread, Profiler
     const ShimLock lock;
     EndCaptureIfAsked(state, thread, context);
     const bool forced = state.captureOn && RunCaptureFallback(state, thread, context, kind);
-    if (!forced && !MatchesDelimiter(DelimiterMask(state, &context), kind))
+    if (!forced && !CallsForFrameEnd(state, context, kind))
         return;
 
     TimeFrame(state, thread, context);

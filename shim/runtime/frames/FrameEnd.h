@@ -6,6 +6,12 @@
 namespace ZyvShim
 {
 
+inline bool CallsForFrameEnd(const ProfilerShimState& state, const ProfilerContextState& context,
+                             ZyvStream::FrameKind kind)
+{
+    return MatchesDelimiter(DelimiterMask(state, &context) | context.lapsedDelimiters, kind);
+}
+
 // The part of HandleFrameEnd that needs the shim lock.
 void RunFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread, ProfilerContextState& context,
                  ZyvStream::FrameKind kind);
@@ -18,7 +24,7 @@ inline void HandleFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread
     if (context == nullptr)
         return;
     RefreshHooks(state);
-    if (state.captureOn || MatchesDelimiter(DelimiterMask(state, context), kind))
+    if (state.captureOn || CallsForFrameEnd(state, *context, kind))
         RunFrameEnd(state, thread, *context, kind);
 }
 

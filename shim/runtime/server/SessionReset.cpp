@@ -1,6 +1,7 @@
 #include "shim/runtime/server/SessionReset.h"
 
 #include "shim/runtime/ShimLock.h"
+#include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/overrides/DriverOptions.h"
 #include "shim/runtime/overrides/RenderOverrides.h"
 
@@ -12,12 +13,13 @@ void ResetProfilerSession(ProfilerShimState& state)
     const ShimLock lock;
     state.lastFrameEndTime = 0;
     state.resetNoticePending = true;
-    state.frameDelimiterMask = ZyvStream::kFrameKindSwapBuffers;
     state.requestedControl = {};
     state.overrideDataPending = false;
 
     for (const ContextReference& context : state.contexts)
     {
+        if (state.hostOverride)
+            context->lapsedDelimiters = context->lapsedDelimiters | DelimiterMask(state, context.get());
         context->lastReportTime = 0;
         context->requestedOverrides = kDefaultOverrides;
         WithdrawRenderOverrides(*context);
@@ -25,6 +27,7 @@ void ResetProfilerSession(ProfilerShimState& state)
         context->captureArmTime = 0;
         ResetOverrideOptions(context->appliedOverrides);
     }
+    state.frameDelimiterMask = ZyvStream::kFrameKindSwapBuffers;
 }
 
 }  // namespace ZyvShim

@@ -103,6 +103,28 @@ TEST_F(Skipping, ASkippedCallReturnsItsFixedValue)
     EXPECT_EQ(SkippedCalls(), "");
 }
 
+TEST_F(Skipping, ItEndsWithItsHostInAnApplicationThatNeverSwaps)
+{
+    const auto frame = [&] {
+        driver.ClearCalls();
+        driver.Draw();
+        driver.Call<Entry::glFlush>();
+        return driver.Count(Entry::glDrawArrays);
+    };
+    host->Set(kTokenSetFrameDelimiters, kFrameKindFlush);
+    host->Switch(kTokenSkipArrayDraws, IdOf(context));
+    frame();
+    host->Vanish();
+    EXPECT_EQ(frame(), 0U);
+    EXPECT_EQ(frame(), 1U);
+
+    // From then on the old delimiter means nothing.
+    ConnectHost();
+    host->Switch(kTokenSkipArrayDraws, IdOf(context));
+    frame();
+    EXPECT_EQ(frame(), 1U);
+}
+
 TEST_F(Skipping, AContextsSwitchesLeaveOtherContextsAlone)
 {
     Override(kTokenSkipGlesCalls);
