@@ -27,6 +27,7 @@ public:
     }
 
     void Set(Bit bit, bool on = true) { m_word = (m_word & ~WordOf({bit})) | (on ? WordOf({bit}) : 0); }
+    void Add(const FlagSet& other) { m_word = m_word | other.m_word; }
     void Clear(std::initializer_list<Bit> bits) { m_word = m_word & ~WordOf(bits); }
 
 private:

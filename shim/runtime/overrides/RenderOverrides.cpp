@@ -4,6 +4,8 @@
 #include "shim/runtime/ShimLock.h"
 #include "shim/runtime/SuspendedDriverStates.h"
 
+#include <utility>
+
 namespace ZyvShim
 {
 
@@ -60,10 +62,14 @@ void SetViewport(RenderStateShadow& shadow, const OverrideFlags& force)
     shadow.viewportForced = forceNow;
 }
 
-void SetStencil(const RenderStateShadow& shadow, const OverrideFlags& force)
+void SetStencilTest(const RenderStateShadow& shadow, const OverrideFlags& force)
+{
+    SetEnabled(GL_STENCIL_TEST, force.Test(StencilNever) || (shadow.stencilEnabled && !force.Test(StencilOff)));
+}
+
+void SetStencilFunctions(const RenderStateShadow& shadow, const OverrideFlags& force)
 {
     const bool never = force.Test(StencilNever);
-    SetEnabled(GL_STENCIL_TEST, never || (shadow.stencilEnabled && !force.Test(StencilOff)));
     for (const auto& [face, own] : {std::pair(GL_FRONT, &shadow.stencilFront), std::pair(GL_BACK, &shadow.stencilBack)})
     {
         CallDriver<Entry::glStencilFuncSeparate>(face, never ? GL_NEVER : own->function.Get(), own->reference.Get(),
@@ -84,17 +90,29 @@ void SetColorMask(const RenderStateShadow& shadow, const OverrideFlags& force)
     CallDriver<Entry::glColorMask>(mask[0].Get(), mask[1].Get(), mask[2].Get(), mask[3].Get());
 }
 
+// State that no override has touched is left alone, because the shadow cannot hold all of it: GL has a blend
+// switch and a colour mask for each draw buffer, and reports a stencil reference cut to the bound framebuffer.
 void SetRenderState(RenderStateShadow& shadow, const OverrideFlags& force)
 {
     const SuspendedDriverStates suspended;
-    SetCulling(shadow, force);
-    SetScissor(shadow, force);
+    const OverrideFlags touched = std::exchange(shadow.forcedBy, force);
+    if (touched.TestAny({CullOff, CullAll, CullBack, CullFront}))
+        SetCulling(shadow, force);
+    if (touched.Test(TinyScissor))
+        SetScissor(shadow, force);
     SetViewport(shadow, force);
-    SetEnabled(GL_BLEND, shadow.blendEnabled && !force.Test(BlendOff));
-    SetStencil(shadow, force);
-    SetDepth(shadow, force);
-    SetColorMask(shadow, force);
-    SetEnabled(GL_MULTISAMPLE_EXT, shadow.multisampleEnabled && !force.Test(MultisampleOff));
+    if (touched.Test(BlendOff))
+        SetEnabled(GL_BLEND, shadow.blendEnabled && !force.Test(BlendOff));
+    if (touched.TestAny({StencilOff, StencilNever}))
+        SetStencilTest(shadow, force);
+    if (touched.Test(StencilNever))
+        SetStencilFunctions(shadow, force);
+    if (touched.TestAny({DepthOff, DepthNever}))
+        SetDepth(shadow, force);
+    if (touched.Test(NoColorWrites))
+        SetColorMask(shadow, force);
+    if (touched.Test(MultisampleOff))
+        SetEnabled(GL_MULTISAMPLE_EXT, shadow.multisampleEnabled && !force.Test(MultisampleOff));
     shadow.forced = force.TestAny(kRenderStateBits);
 }
 
@@ -105,6 +123,7 @@ void PrepareRenderOverrides(ProfilerContextState& context)
     if (!context.appliedOverrides.Differs(context.requestedOverrides, kRenderStateBits))
         return;
     context.requestedOverrides.Set(ApplyPending);
+    context.shadow.forcedBy.Add(context.requestedOverrides);
 
     // Now, not at the next draw: from here on the wrappers keep the application's calls from GL.
     if (!context.shadow.forced)

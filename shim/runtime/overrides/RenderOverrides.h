@@ -14,7 +14,8 @@ void PrepareRenderOverrides(ProfilerContextState& context);
 // the shim lock.
 void WithdrawRenderOverrides(ProfilerContextState& context);
 
-// Sets the forced values, and the application's own for the rest. For a context whose ApplyPending bit is set.
+// Sets the forced values, and the application's own where forcing has ended. For a context whose ApplyPending
+// bit is set.
 void ApplyRenderOverrides(ProfilerContextState& context);
 
 // Sets the application's values now. Needs the shim lock.

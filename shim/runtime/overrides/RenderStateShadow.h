@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shim/runtime/DriverEntryTable.h"
+#include "shim/runtime/FlagSet.h"
 
 namespace ZyvShim
 {
@@ -39,6 +40,7 @@ struct RenderStateShadow
     // Guarded by the shim lock.
     bool forced = false;          // GL's state may differ from the application's
     bool viewportForced = false;  // and so may its viewport
+    OverrideFlags forcedBy;       // every override that has been in force since the state was last set
 };
 
 // Reads the current context's state into the shadow.

@@ -163,6 +163,34 @@ TEST_F(RenderOverrides, AnEglCallAlsoRestoresAndLeavesAViewportThatWasNeverForce
     EXPECT_EQ(ReadPixel(0, 0), kRed);
 }
 
+// The shadow cannot hold this state: it has one value for all draw buffers.
+TEST_F(RenderOverrides, StateThatIsNotForcedIsLeftAlone)
+{
+    const auto colorMaski = reinterpret_cast<PFNGLCOLORMASKIPROC>(eglGetProcAddress("glColorMaski"));
+    const auto isEnabledi = reinterpret_cast<PFNGLISENABLEDIPROC>(eglGetProcAddress("glIsEnabledi"));
+    glEnablei(GL_BLEND, 1);
+    colorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    for (const bool on : {true, false})
+    {
+        Force(kTokenForceCullAll, on);
+        EXPECT_EQ(ClearAndDraw(), on ? kRed : kGreen);
+        GLint mask[4] = {};
+        glGetIntegeri_v(GL_COLOR_WRITEMASK, 1, mask);
+        EXPECT_THAT(mask, testing::ElementsAre(0, 1, 1, 1));
+        EXPECT_TRUE(isEnabledi(GL_BLEND, 1));
+    }
+}
+
+TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderIt)
+{
+    Force(kTokenForceNoColorWrites);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+    Force(kTokenForceNoColorWrites, false);
+    DrawCoveringTriangle();
+    EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::ElementsAre(1, 0, 1, 1));
+}
+
 TEST(ScopeTestSwitch, WritesWholeBlocksOfTheScenesStreamIntoADumpFile)
 {
     const DeviceRoot device;
