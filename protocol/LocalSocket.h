@@ -13,6 +13,14 @@
 namespace ZyvStream
 {
 
+inline constexpr size_t kServerNameSize = 64;
+
+// Writes the name of this process's socket into kServerNameSize bytes, and returns its length.
+inline int FormatServerName(char* buffer)
+{
+    return std::snprintf(buffer, kServerNameSize, "%s%d", kServerName, getpid());
+}
+
 // Where the shim of this process listens.
 class LocalAddress
 {
@@ -20,8 +28,7 @@ public:
     LocalAddress()
     {
         // A leading zero byte makes the name abstract. Its terminator is no part of it.
-        const int nameLength =
-            std::snprintf(m_address.sun_path + 1, sizeof(m_address.sun_path) - 1, "%s%d", kServerName, getpid());
+        const int nameLength = FormatServerName(m_address.sun_path + 1);
         m_size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nameLength);
     }
 
