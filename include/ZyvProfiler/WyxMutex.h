@@ -21,7 +21,7 @@ class ZYV_EXPORT WyxMutex
 public:
     // With bit 0 of `shared` set, the mutex locks only while at least two users share it.
     WyxMutex(WyxMutexLevel level, int shared);
-    ~WyxMutex();
+    ~WyxMutex();  // NOLINT(performance-trivially-destructible): the driver links to it
     WyxMutex(const WyxMutex&) = delete;
     WyxMutex& operator=(const WyxMutex&) = delete;
 

@@ -110,23 +110,23 @@ inline constexpr std::nullptr_t kReplacement = nullptr;
 
 #define ZYV_REPLACE(name, member) \
     template <>                   \
-    inline constexpr auto kReplacement<Entry::name> = &member;
-ZYV_REPLACE(glGetError, Context::TakeError)
-ZYV_REPLACE(glEnable, Context::Enable)
-ZYV_REPLACE(glDisable, Context::Disable)
-ZYV_REPLACE(glIsEnabled, Context::IsEnabled)
-ZYV_REPLACE(glInsertEventMarkerEXT, Context::InsertEventMarker)
-ZYV_REPLACE(glGetPerfMonitorGroupsAMD, PerfMonitors::GetGroups)
-ZYV_REPLACE(glGetPerfMonitorCountersAMD, PerfMonitors::GetCounters)
-ZYV_REPLACE(glGetPerfMonitorGroupStringAMD, PerfMonitors::GetGroupString)
-ZYV_REPLACE(glGetPerfMonitorCounterStringAMD, PerfMonitors::GetCounterString)
-ZYV_REPLACE(glGetPerfMonitorCounterInfoAMD, PerfMonitors::GetCounterInfo)
-ZYV_REPLACE(glGenPerfMonitorsAMD, PerfMonitors::Generate)
-ZYV_REPLACE(glDeletePerfMonitorsAMD, PerfMonitors::Delete)
-ZYV_REPLACE(glSelectPerfMonitorCountersAMD, PerfMonitors::Select)
-ZYV_REPLACE(glBeginPerfMonitorAMD, PerfMonitors::Begin)
-ZYV_REPLACE(glEndPerfMonitorAMD, PerfMonitors::End)
-ZYV_REPLACE(glGetPerfMonitorCounterDataAMD, PerfMonitors::GetCounterData)
+    inline constexpr auto kReplacement<Entry::name> = (member);
+ZYV_REPLACE(glGetError, &Context::TakeError)
+ZYV_REPLACE(glEnable, &Context::Enable)
+ZYV_REPLACE(glDisable, &Context::Disable)
+ZYV_REPLACE(glIsEnabled, &Context::IsEnabled)
+ZYV_REPLACE(glInsertEventMarkerEXT, &Context::InsertEventMarker)
+ZYV_REPLACE(glGetPerfMonitorGroupsAMD, &PerfMonitors::GetGroups)
+ZYV_REPLACE(glGetPerfMonitorCountersAMD, &PerfMonitors::GetCounters)
+ZYV_REPLACE(glGetPerfMonitorGroupStringAMD, &PerfMonitors::GetGroupString)
+ZYV_REPLACE(glGetPerfMonitorCounterStringAMD, &PerfMonitors::GetCounterString)
+ZYV_REPLACE(glGetPerfMonitorCounterInfoAMD, &PerfMonitors::GetCounterInfo)
+ZYV_REPLACE(glGenPerfMonitorsAMD, &PerfMonitors::Generate)
+ZYV_REPLACE(glDeletePerfMonitorsAMD, &PerfMonitors::Delete)
+ZYV_REPLACE(glSelectPerfMonitorCountersAMD, &PerfMonitors::Select)
+ZYV_REPLACE(glBeginPerfMonitorAMD, &PerfMonitors::Begin)
+ZYV_REPLACE(glEndPerfMonitorAMD, &PerfMonitors::End)
+ZYV_REPLACE(glGetPerfMonitorCounterDataAMD, &PerfMonitors::GetCounterData)
 #undef ZYV_REPLACE
 
 template <Entry E, typename... Args>

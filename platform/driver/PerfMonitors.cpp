@@ -232,7 +232,8 @@ std::vector<GLuint> PerfMonitors::ResultOf(const Monitor& monitor, const Window&
     const auto append = [&](Counter counter, auto value) {
         if (!monitor.selected[counter])
             return;
-        const auto words = std::bit_cast<std::array<GLuint, sizeof(value) / sizeof(GLuint)>>(value);
+        constexpr size_t kWordSize = sizeof(GLuint);
+        const auto words = std::bit_cast<std::array<GLuint, sizeof(value) / kWordSize>>(value);
         result.push_back(kCounterGroup);
         result.push_back(counter);
         result.insert(result.end(), words.begin(), words.end());
