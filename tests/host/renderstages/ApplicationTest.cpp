@@ -1,5 +1,6 @@
 // The whole way: an application on the workstation driver, the shim and the host inside it, and the real service.
 #include "examples/scene/Scene.h"
+#include "protocol/LocalSocket.h"
 #include "tests/host/renderstages/RenderStageEvents.h"
 #include "tests/support/gl/GlSupport.h"
 
@@ -212,6 +213,23 @@ TEST_F(RenderingApplication, RenderingGoesOnWhileTheSharedMemoryIsFull)
         return HasLostPackets(recording.SoFar());
     }));
     StopWhileRendering(recording);
+}
+
+TEST_F(RenderingApplication, StartsAndRendersUntracedWhenItsHostCannotConnect)
+{
+    // While this holds the name, the shim cannot listen.
+    const ZyvStream::LocalAddress address;
+    const int squatter = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(bind(squatter, address.Get(), address.Size()), 0);
+
+    testing::internal::CaptureStderr();
+    CreateContext();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("The in-process host did not connect"));
+    EXPECT_FALSE(GpuRenderingStagesDataSource::sDataSourceRegistered);
+
+    Render(2);
+    EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+    close(squatter);
 }
 
 TEST_F(TracedApplication, ExitsWithItsOwnStatusWithoutAService)
