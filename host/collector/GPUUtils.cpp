@@ -51,10 +51,13 @@ GLLibraries gl;
 
 void* OpenLibrary(const char* vendorName, const char* genericName, const char* api)
 {
-    if (void* const library = dlopen(vendorName, RTLD_LAZY))
+    // The display that GetGPUGlInfo initialises may be the program's too, so it is never terminated. Unloading the
+    // library under it would orphan its memory and its threads.
+    constexpr int kMode = RTLD_LAZY | RTLD_NODELETE;
+    if (void* const library = dlopen(vendorName, kMode))
         return library;
     LogDebug(kGpuUtilsTag, "Could not open %s: %s, falling back to %s", vendorName, dlerror(), genericName);
-    void* const library = dlopen(genericName, RTLD_LAZY);
+    void* const library = dlopen(genericName, kMode);
     if (library == nullptr)
         LogError(kGpuUtilsTag, "Could not open %s library : %s", api, dlerror());
     return library;

@@ -46,7 +46,7 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
         ASSERT_TRUE(sleeper > 0 && scene > 0) << script.Output();
 
         kill(interrupt ? script.Pid() : scene, interrupt ? SIGINT : SIGTERM);
-        EXPECT_EQ(script.Wait(), 0);
+        EXPECT_EQ(script.Wait(), 0) << script.Output();
         EXPECT_THAT(script.Output(),
                     AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]")));
         EXPECT_TRUE(WaitFor([&] { return IsGone(sleeper) && IsGone(scene); }));
