@@ -29,3 +29,14 @@ install_packages() {
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -qq -y --no-install-recommends "${missing[@]}" >&2
 }
+
+# Runs a command in a network namespace of its own, with only a loopback device, where the system allows it.
+# The shim listens on a fixed TCP port and on abstract sockets, so two test runs on one machine, or a test run
+# beside a profiled application, would otherwise answer each other's connections.
+isolated() {
+    if command -v unshare >/dev/null && command -v ip >/dev/null && unshare --net true 2>/dev/null; then
+        unshare --net sh -c 'ip link set lo up && exec "$@"' isolated "$@"
+    else
+        "$@"
+    fi
+}
