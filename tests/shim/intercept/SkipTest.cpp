@@ -134,8 +134,11 @@ TEST_F(Skipping, AContextsSwitchesLeaveOtherContextsAlone)
 
 TEST_F(Skipping, AFinishCanFollowEverySwapEvenASkippedOne)
 {
-    host->Switch(kTokenSkipSwaps, 0);
     Override(kTokenFinishAfterSwap);
+    driver.Swap();
+    EXPECT_THAT(driver.CallNames({Entry::eglSwapBuffers, Entry::glFinish}), ElementsAre("eglSwapBuffers", "glFinish"));
+
+    Override(kTokenSkipSwaps);
     driver.Swap();
     EXPECT_THAT(driver.CallNames({Entry::eglSwapBuffers, Entry::glFinish}), ElementsAre("glFinish"));
 }
