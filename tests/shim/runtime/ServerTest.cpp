@@ -1,9 +1,12 @@
+#include "protocol/Endpoints.h"
 #include "shim/runtime/ProfilerShimState.h"
 #include "shim/runtime/ShimLock.h"
 #include "shim/runtime/server/Listener.h"
 #include "shim/runtime/server/TokenSender.h"
 #include "tests/shim/support/ShimTest.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +128,26 @@ TEST_F(Server, ABrokenHostIsDroppedAndTheNextIsServed)
 
     // The frames are numbered on across hosts.
     EXPECT_GE(TestHost(ConnectOverTcp()).Sync().front().frame.sequence, std::size(cases) * 8);
+}
+
+TEST_F(Server, ASecondHostIsRefusedUntilTheFirstHasGone)
+{
+    const auto connectOnce = [] {
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(kServerPort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool connected = connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        close(descriptor);
+        return connected;
+    };
+    StartApplication();
+    ConnectHost();
+    EXPECT_FALSE(connectOnce());
+    host->Vanish();
+    ConnectHost();
+    EXPECT_FALSE(connectOnce());
 }
 
 TEST_F(Server, AWordBeyondThePayloadReadsAsZeroNotAsTheLastCommand)
