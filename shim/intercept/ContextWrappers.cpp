@@ -25,7 +25,8 @@ constexpr std::chrono::seconds kTraceStartLimit{2};
 void StartTraceAndWait(const ProfilerShimState& state)
 {
     using Clock = std::chrono::steady_clock;
-    StartInProcessTrace();
+    if (!StartInProcessTrace())
+        return;
     const Clock::time_point deadline = Clock::now() + kTraceStartLimit;
     while (!state.traceWanted && Clock::now() < deadline)
         Pause(deadline - Clock::now());

@@ -18,9 +18,12 @@ void RegisterInProcessDataSource()
     GpuRenderingStagesDataSource::RegisterAsPerfettoDataSource();
 }
 
-void StartInProcessTrace()
+bool StartInProcessTrace()
 {
-    GpuRenderingStagesDataSource::ZyvProfilerStartRenderingStagesTrace();
+    // Unregistered, no session can ever want the trace; and then the host has not connected either, so the start
+    // would only wait for it in vain.
+    return GpuRenderingStagesDataSource::sDataSourceRegistered &&
+           GpuRenderingStagesDataSource::ZyvProfilerStartRenderingStagesTrace() == ZyvProfiler::kStatusSuccess;
 }
 
 bool InProcessHostWantsScopeData()

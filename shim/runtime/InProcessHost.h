@@ -11,8 +11,9 @@ bool BuildInProcessHost();
 // Offers the data source to the tracing service. The host must have connected.
 void RegisterInProcessDataSource();
 
-// Has the host start its rendering-stages trace, unless one is running.
-void StartInProcessTrace();
+// Has the host start its rendering-stages trace, unless one is running or no session can ever want it. True when
+// this call started it: the shim is then about to take the start.
+bool StartInProcessTrace();
 
 // Whether a tracing session is active or stopping, so that scope data are worth sending.
 bool InProcessHostWantsScopeData();

@@ -61,6 +61,16 @@ protected:
         m_scene.emplace(kSize);
     }
 
+    // Leaves the first context current again.
+    std::chrono::steady_clock::duration TimeToCreateAnotherContext()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const HeadlessContext another(*m_display, kSize);
+        const auto end = std::chrono::steady_clock::now();
+        m_context->MakeCurrent();
+        return end - start;
+    }
+
     void Render(int frames)
     {
         for (; frames > 0; --frames)
@@ -227,6 +237,8 @@ TEST_F(RenderingApplication, StartsAndRendersUntracedWhenItsHostCannotConnect)
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("The in-process host did not connect"));
     EXPECT_FALSE(GpuRenderingStagesDataSource::sDataSourceRegistered);
 
+    // Without a host there is no trace to start, and nothing to wait for.
+    EXPECT_LT(TimeToCreateAnotherContext(), std::chrono::milliseconds(500));
     Render(2);
     EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
     close(squatter);
