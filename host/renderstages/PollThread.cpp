@@ -39,14 +39,6 @@ void QueueLastPacket()
     QueueWork(std::move(marker));
 }
 
-void ServeActiveSessions()
-{
-    RestartTraceStoppedBetweenSessions();
-    QueueResultsOf(&DataSource::ZyvProfilerPollRenderingStagesTrace);
-    if (DataSource::sActiveTraceSessions != 0 && ClaimStopsWaitingFor(kLongestWaitForOtherSessions))
-        QueueLastPacket();
-}
-
 void PadShortTrace()
 {
     const uint64_t traceTime = DataSource::sLastTraceTimeMilliseconds;
@@ -71,6 +63,19 @@ void EndStoppedSessions()
     PadShortTrace();
     EndTrace();
     DataSource::sLastTraceTimeMilliseconds = 0;
+}
+
+void ServeActiveSessions()
+{
+    RestartTraceStoppedBetweenSessions();
+    QueueResultsOf(&DataSource::ZyvProfilerPollRenderingStagesTrace);
+    if (DataSource::sActiveTraceSessions == 0 || !ClaimStopsWaitingFor(kLongestWaitForOtherSessions))
+        return;
+    // The claim also covers a stop that has come since the test, and that one may have been the last.
+    if (DataSource::sActiveTraceSessions == 0)
+        EndStoppedSessions();
+    else
+        QueueLastPacket();
 }
 
 }  // namespace
