@@ -21,6 +21,9 @@ constexpr uint32_t kInvalidPacketsField = 10;
 constexpr uint32_t kFinalFlushField = 15;
 constexpr uint64_t kFinalFlushAnswered = 1;
 
+// How long the service waits for a stop's acknowledgement unless a recording asks otherwise.
+constexpr std::chrono::seconds kUsualStopTimeout{5};
+
 void ChooseSockets()
 {
     static const TemporaryFolder folder;
@@ -33,6 +36,11 @@ std::optional<std::string> QueryService()
 {
     ChildProcess query({kClient, "--query", "--long"});
     return query.Wait() == 0 ? std::optional(query.Output()) : std::nullopt;
+}
+
+bool IsOfferedTo(const std::string& dataSource)
+{
+    return QueryService().value_or("").find(dataSource) != std::string::npos;
 }
 
 }  // namespace
@@ -63,7 +71,7 @@ void TracingServiceTest::ThawService()
 
 bool TracingServiceTest::IsOffered(const std::string& dataSource)
 {
-    return QueryService().value_or("").find(dataSource) != std::string::npos;
+    return IsOfferedTo(dataSource);
 }
 
 RecordedTrace::RecordedTrace(const std::filesystem::path& file) : m_bytes(std::make_unique<std::string>(ReadText(file)))
@@ -90,7 +98,7 @@ bool RecordedTrace::FinalFlushWasAnswered() const
     return m_statistics && m_statistics->Number(kFinalFlushField) == kFinalFlushAnswered;
 }
 
-Recording::Recording(const std::string& dataSource, const std::string& moreConfig)
+Recording::Recording(const std::string& dataSource, const std::string& moreConfig) : m_dataSource(dataSource)
 {
     const std::filesystem::path config = m_folder.Path() / "config";
     std::ofstream(config) << "buffers { size_kb: 32768 }\n"
@@ -117,12 +125,17 @@ RecordedTrace Recording::SoFar() const
 
 void Recording::RequestStop()
 {
+    m_stopRequested = std::chrono::steady_clock::now();
     m_client->Signal(SIGINT);
 }
 
 RecordedTrace Recording::Finish()
 {
     EXPECT_EQ(m_client->Wait(), 0) << m_client->Output();
+    // Without its producer the service decides alone, and may then take its time.
+    const auto stopTime = std::chrono::steady_clock::now() - m_stopRequested.value_or(std::chrono::steady_clock::now());
+    if (stopTime >= kUsualStopTimeout && IsOfferedTo(m_dataSource))
+        ADD_FAILURE() << "the stop came late";
     RecordedTrace trace = SoFar();
     trace.ExpectNoProtocolErrors();
     return trace;

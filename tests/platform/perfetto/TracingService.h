@@ -85,7 +85,8 @@ public:
     void RequestStop();
 
     // Waits for the end of the recording. The service is told to wait for a stop's acknowledgement for longer
-    // than we wait here, so a missing one fails the test.
+    // than we wait here, so a missing one fails the test; and so does one from a producer that is still there,
+    // that a service with its usual time-out would have given up on.
     RecordedTrace Finish();
 
     RecordedTrace Stop();
@@ -93,8 +94,10 @@ public:
     bool IsRunning() { return m_client->IsRunning(); }
 
 private:
+    const std::string m_dataSource;
     TemporaryFolder m_folder;
     std::optional<ChildProcess> m_client;
+    std::optional<std::chrono::steady_clock::time_point> m_stopRequested;
 };
 
 }  // namespace ZyvTest
