@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <future>
+#include <set>
 
 namespace ZyvTest
 {
@@ -17,6 +18,8 @@ namespace
 
 using RenderStages::DataSource;
 using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
 using ZyvProfiler::RenderingStagesData;
 
 int64_t TimeOfDay()
@@ -273,6 +276,25 @@ TEST_F(Sessions, ASessionThatNeverStartedStopsAtOnceAndLeavesTheOthersAlone)
     EXPECT_EQ(DataSource::sOutstandingStopClosures, 1);
     Render(SurfaceLasting(1));
     EXPECT_THAT(SurfaceLengths(recording.Stop()), ElementsAre(1));
+}
+
+// The system log of a device would drown in the debug messages of every poll.
+TEST_F(Sessions, TheHostLogsUnderTheProducersNameAndTheThreadsAreNamed)
+{
+    testing::internal::CaptureStderr();
+    CoreUtils::LogDebug("Part", "left out");
+    CoreUtils::LogInfo("Part", "kept");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr("I/ZyvPRenderStagesDataProducer: Part: kept\n"));
+    EXPECT_THAT(log, Not(HasSubstr("left out")));
+    EXPECT_THAT(log, Not(HasSubstr("I/KVR: ")));
+    EXPECT_EQ(CoreUtils::Logger::GetInstance().name, "ZyvPRenderStagesDataProducer");
+
+    std::multiset<std::string> threads;
+    for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.insert(ReadText(task.path() / "comm"));
+    EXPECT_EQ(threads.count("kpdp/main\n"), 1U);
+    EXPECT_EQ(threads.count("kpdp/poll\n"), 1U);
 }
 
 TEST(RegistrationDeathTest, WithoutThreadsTheApplicationRunsOnUntraced)
