@@ -29,7 +29,10 @@ struct ProgramOverrideRecord
     bool IsNamed(GLuint name) const { return program == name || replacement == name; }
 
     // Whether `name` is the application's program and calls on it need no attention.
-    bool IsUntouched(GLuint name) const { return name != 0 && program == name && !active && formerOwner == nullptr; }
+    [[gnu::always_inline]] bool IsUntouched(GLuint name) const
+    {
+        return name != 0 && program == name && !active && formerOwner == nullptr;
+    }
 
     std::atomic<GLuint> program = 0;      // 0 in a record that is free for another program
     std::atomic<GLuint> replacement = 0;  // kept when the override is switched off

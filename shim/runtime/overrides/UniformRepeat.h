@@ -7,13 +7,14 @@ namespace ZyvShim
 {
 
 // True when the cache alone shows that a setter of this program is only to be forwarded.
-inline bool IsUntouched(const ProgramRecordCache& cache, GLuint program)
+// Inlined by force, as is the record's test: a call would cost a setter's fast path as much again.
+[[gnu::always_inline]] inline bool IsUntouched(const ProgramRecordCache& cache, GLuint program)
 {
     const ProgramOverrideRecord* const record = cache.load(std::memory_order_acquire);
     return record != nullptr && record->IsUntouched(program);
 }
 
-inline bool IsCurrentProgramUntouched(const ProfilerThreadState& thread)
+[[gnu::always_inline]] inline bool IsCurrentProgramUntouched(const ProfilerThreadState& thread)
 {
     return IsUntouched(thread.currentProgramRecord, thread.currentProgram);
 }
