@@ -5,6 +5,8 @@
 #include "host/scope/GPUScopeParser.h"
 #include "tests/host/scope/ScopeStreamBuilder.h"
 
+#include <ZyvProfiler/ScopeFrameMarker.h>
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -101,6 +103,27 @@ std::function<void()> ProcessingOf(size_t chunks, KVR::TraceData& data)
     };
 }
 
+// A chunk whose packets never reach a surface: frame markers wait for one, and draw calls and preemptions share one
+// bin. Nothing that the processor does for a packet may grow with the packets before it.
+std::function<void()> ProcessingOfOneChunk(size_t rounds, KVR::TraceData& data)
+{
+    ScopeStreamBuilder stream(TraceHeader());
+    for (uint64_t round = 0; round < rounds; ++round)
+    {
+        const CounterValues now = {round, round};
+        stream.Data(WyxGpuScopeMarkerUser, {ZyvDriver::kScopeFrameMarker});
+        stream.Drawcall(WyxGpuScopeStageNone, WyxGpuScopeDrawtypeBegin, 0, now)
+            .Drawcall(WyxGpuScopeStageNone, WyxGpuScopeDrawtypeDraw, 1, now);
+        stream.Drawcall(WyxGpuScopeStagePreempt, WyxGpuScopeDrawtypeBegin, 0, now)
+            .WholeStage(WyxGpuScopeStagePreempt, now, now);
+    }
+    return [rounds, &data, capture = CaptureBuilder().Chunk(1, stream).Bytes()] {
+        GLESTraceProcessor(nullptr, kRenderer, {})
+            .ProcessTrace({}, kGpuScopeApiWyx, capture.data(), capture.size(), data);
+        Require(data[1].drawcalls.size() == rounds, "draw calls are missing");
+    };
+}
+
 void MeasureProcessor()
 {
     // Left to itself, malloc keeps the memory of the small run but gives that of the large one back to the kernel.
@@ -112,6 +135,11 @@ void MeasureProcessor()
     const double ratio =
         TimeRatio(ProcessingOf(10 * kFewChunks, data), ProcessingOf(kFewChunks, data), kRounds, [&] { data.clear(); });
     Report("trace processor: 10,000 chunks / 1,000 chunks", ratio, 13);
+
+    constexpr size_t kFewRounds = 1000;
+    const double longerChunk = TimeRatio(ProcessingOfOneChunk(10 * kFewRounds, data),
+                                         ProcessingOfOneChunk(kFewRounds, data), kRounds, [&] { data.clear(); });
+    Report("trace processor: a chunk of 60,000 packets / of 6,000", longerChunk, 13);
 }
 
 }  // namespace

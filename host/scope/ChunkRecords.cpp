@@ -14,6 +14,11 @@ uint64_t Append(std::vector<Record>& list, Record record)
     return list.emplace_back(std::move(record)).id;
 }
 
+uint64_t LastOrFirst(uint64_t last, const IdList& ids)
+{
+    return last != kNoId || ids.empty() ? last : ids.front();
+}
+
 }  // namespace
 
 void ChunkRecords::Begin(ContextTraceData& context)
@@ -28,6 +33,7 @@ void ChunkRecords::Begin(ContextTraceData& context)
                .bins = context.bins.size()};
     m_header = {};
     m_bin = {};
+    m_binLastStageOfOwnWork = m_binLastDrawcallWithStage = kNoId;
     m_drawcallsWithoutResults = 0;
 }
 
@@ -67,15 +73,22 @@ TraceSurface* ChunkRecords::CurrentSurface()
 
 void ChunkRecords::AddStage(TraceStage stage)
 {
+    const bool isOwnWork = stage.stageType != WyxGpuScopeStagePreempt;
     const uint64_t id = Append(m_context->stages, std::move(stage));
     m_bin.stageIds.push_back(id);
+    if (isOwnWork)
+        m_binLastStageOfOwnWork = id;
     if (TraceSurface* surface = CurrentSurface())
         surface->stageIds.push_back(id);
 }
 
 uint64_t ChunkRecords::AddDrawcall(TraceDrawcall drawcall)
 {
-    return m_bin.drawcallIds.emplace_back(Append(m_context->drawcalls, std::move(drawcall)));
+    const bool hasStage = drawcall.stageType != WyxGpuScopeStageNone;
+    const uint64_t id = m_bin.drawcallIds.emplace_back(Append(m_context->drawcalls, std::move(drawcall)));
+    if (hasStage)
+        m_binLastDrawcallWithStage = id;
+    return id;
 }
 
 uint64_t ChunkRecords::AddResult(TraceDrawcallResult result)
@@ -88,8 +101,19 @@ uint64_t ChunkRecords::AddResult(TraceDrawcallResult result)
 void ChunkRecords::EndCurrentBin(bool keep)
 {
     TraceBin bin = std::exchange(m_bin, {});
+    m_binLastStageOfOwnWork = m_binLastDrawcallWithStage = kNoId;
     if (keep)
         m_context->surfaces.back().binIds.push_back(Append(m_context->bins, std::move(bin)));
+}
+
+uint64_t ChunkRecords::LastStageOfOwnWork() const
+{
+    return LastOrFirst(m_binLastStageOfOwnWork, m_bin.stageIds);
+}
+
+uint64_t ChunkRecords::LastDrawcallWithStage() const
+{
+    return LastOrFirst(m_binLastDrawcallWithStage, m_bin.drawcallIds);
 }
 
 }  // namespace KVR

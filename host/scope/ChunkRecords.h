@@ -40,6 +40,12 @@ public:
     void EndCurrentBin(bool keep);
     const TraceBin& CurrentBin() const { return m_bin; }
 
+    // What a preemption interrupted: the current bin's last stage that is no preemption, and its last drawcall that
+    // has a stage; the bin's first of each when there is no such. kNoId when the bin has none at all. Kept up to date
+    // as records join the bin, as a bin may hold many.
+    uint64_t LastStageOfOwnWork() const;
+    uint64_t LastDrawcallWithStage() const;
+
     TraceStage& Stage(uint64_t id) { return m_context->stages[id]; }
     TraceDrawcallResult& Result(uint64_t id) { return m_context->drawcallResults[id]; }
     const TraceDrawcall& Drawcall(uint64_t id) const { return m_context->drawcalls[id]; }
@@ -70,6 +76,8 @@ private:
     ListSizes m_start;
     TraceHeader m_header;
     TraceBin m_bin;
+    uint64_t m_binLastStageOfOwnWork = kNoId;
+    uint64_t m_binLastDrawcallWithStage = kNoId;
     uint64_t m_drawcallsWithoutResults = 0;
 };
 

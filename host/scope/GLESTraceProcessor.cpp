@@ -116,6 +116,7 @@ bool GLESTraceProcessorImpl::ProcessChunk(GPUScopeParser& parser, Bytes stream, 
     m_stages.ResetForChunk();
     m_pendingFrameMarkers.clear();
     m_pendingData.clear();
+    m_pendingHoldsIB1 = m_surfaceHoldsIB1 = false;
 
     if (!parser.Parse(stream.data(), stream.size()))
     {

@@ -61,4 +61,9 @@ private:
     // For the chunk's next surface.
     std::vector<uint32_t> m_pendingFrameMarkers;
     std::vector<WyxGpuScopeDataPacket> m_pendingData;
+
+    // Whether a TimeStampIB1 packet is among the pending data packets, and among those of the current surface. Kept
+    // as the packets come, since a list may grow long.
+    bool m_pendingHoldsIB1 = false;
+    bool m_surfaceHoldsIB1 = false;
 };

@@ -2,22 +2,8 @@
 
 #include "host/scope/TraceLog.h"
 
-#include <algorithm>
-
 namespace KVR
 {
-namespace
-{
-
-// The last id that is accepted, or the first id when none is. `ids` is not empty.
-template <typename Accept>
-uint64_t LastOrFirst(const IdList& ids, Accept accept)
-{
-    const auto found = std::find_if(ids.rbegin(), ids.rend(), accept);
-    return found != ids.rend() ? *found : ids.front();
-}
-
-}  // namespace
 
 bool CanResumeAfterPreemption(uint32_t stageType)
 {
@@ -49,14 +35,12 @@ void Preemption::InterruptDrawcalls(ChunkRecords& records)
 {
     if (HasInterruptedStage())
         return;
-    const TraceBin& bin = records.CurrentBin();
-    const auto isOwnWork = [&](uint64_t id) { return records.Stage(id).stageType != WyxGpuScopeStagePreempt; };
-    interruptedStage = records.Stage(LastOrFirst(bin.stageIds, isOwnWork)).stageType;
+    interruptedStage = records.Stage(records.LastStageOfOwnWork()).stageType;
 
-    if (bin.drawcallIds.empty())
+    const uint64_t drawcall = records.LastDrawcallWithStage();
+    if (drawcall == kNoId)
         return;
-    const auto hasStage = [&](uint64_t id) { return records.Drawcall(id).stageType != WyxGpuScopeStageNone; };
-    resumesDrawcall = CanResumeAfterPreemption(records.Drawcall(LastOrFirst(bin.drawcallIds, hasStage)).stageType);
+    resumesDrawcall = CanResumeAfterPreemption(records.Drawcall(drawcall).stageType);
 }
 
 }  // namespace KVR

@@ -26,16 +26,9 @@ bool IsFrameBoundary(const WyxGpuScopeDataPacket& packet)
     return packet.marker == WyxGpuScopeMarkerUser && (packet.payload[0] & ZyvDriver::kScopeFrameMarker) != 0;
 }
 
-bool HasIB1Timestamp(const DataPackets& packets)
+bool HoldsFrameBoundary(const DataPackets& packets)
 {
-    return std::any_of(packets.begin(), packets.end(),
-                       [](const auto& packet) { return packet.marker == WyxGpuScopeMarkerTimeStampIB1; });
-}
-
-bool StartsFrame(const TraceSurface& surface)
-{
-    const DataPackets& packets = surface.dataPackets;
-    return HasIB1Timestamp(packets) && std::any_of(packets.begin(), packets.end(), IsFrameBoundary);
+    return std::any_of(packets.begin(), packets.end(), IsFrameBoundary);
 }
 
 TraceSurface SurfaceFrom(const WyxGpuScopeSurfacePacket& packet)
@@ -116,7 +109,8 @@ void GLESTraceProcessorImpl::ProcessWyxSurface(GPUScopeParser*, const WyxGpuScop
     TraceSurface surface = SurfaceFrom(packet);
     surface.frameMarkers = std::exchange(m_pendingFrameMarkers, {});
     surface.dataPackets = std::exchange(m_pendingData, {});
-    if (StartsFrame(surface))
+    m_surfaceHoldsIB1 = std::exchange(m_pendingHoldsIB1, false);
+    if (m_surfaceHoldsIB1 && HoldsFrameBoundary(surface.dataPackets))
         m_drawIds.ForgetKeptResults();
     m_records.AddSurface(std::move(surface));
 }
@@ -171,7 +165,10 @@ void GLESTraceProcessorImpl::ProcessWyxData(GPUScopeParser*, const WyxGpuScopeDa
             StartNewBin();
         break;
     case WyxGpuScopeMarkerUser: AttachUserPacket(packet); break;
-    case WyxGpuScopeMarkerTimeStampIB1: m_pendingData.push_back(packet); break;
+    case WyxGpuScopeMarkerTimeStampIB1:
+        m_pendingData.push_back(packet);
+        m_pendingHoldsIB1 = true;
+        break;
     default: m_clock.Update(packet); break;
     }
 }
@@ -184,7 +181,8 @@ void GLESTraceProcessorImpl::AttachUserPacket(const WyxGpuScopeDataPacket& packe
         return;
     DataPackets& packets = leadsItsSurface ? m_pendingData : surface->dataPackets;
     packets.push_back(packet);
-    if (IsFrameBoundary(packet) && HasIB1Timestamp(packets))
+    const bool holdsIB1 = leadsItsSurface ? m_pendingHoldsIB1 : m_surfaceHoldsIB1;
+    if (IsFrameBoundary(packet) && holdsIB1)
         m_drawIds.OnFrameBoundary();
 }
 
