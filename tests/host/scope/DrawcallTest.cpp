@@ -126,6 +126,20 @@ TEST_F(Drawcalls, IdsCountOnlyAfterAFrameBoundaryAndALowFirstId)
     EXPECT_EQ(data.drawcallsWithoutResults, 10u);
 }
 
+TEST_F(Drawcalls, BeforeVersion16AFrameStartsWithATimestampAheadOfItsSurfaceAndAMarkerAfter)
+{
+    const auto resultCount = [this](ScopeStreamBuilder stream) {
+        AddDraws(stream, kRender, {{kDraw, 1, 1}, {kDraw, 2, 1}});
+        return ResultsOf(Process(stream)).size();
+    };
+    const GpuScopePayload frameMarker = {0x80000000};
+    EXPECT_EQ(
+        resultCount(Stream(15).Data(WyxGpuScopeMarkerTimeStampIB1).Surface().Data(WyxGpuScopeMarkerUser, frameMarker)),
+        2u);
+    EXPECT_EQ(resultCount(Stream(15).Surface().FrameBoundary()), 0u);
+    EXPECT_EQ(resultCount(Stream(15).FrameBoundary().Surface()), 0u);
+}
+
 TEST_F(Drawcalls, AnIdYieldsOneResultInEachFrame)
 {
     ScopeStreamBuilder stream = Stream();
