@@ -1,5 +1,7 @@
 #include "benchmarks/support/EmptyDriver.h"
 
+#include "benchmarks/support/EmptyFunctions.h"
+
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -18,12 +20,6 @@ std::map<Entry, ProfilerProc> g_bodies;
 std::map<Entry, ProfilerProc> g_installed;
 uintptr_t g_contextCount = 0;
 uintptr_t g_currentContext = 0;
-
-// With C's calling convention this can stand in for a function of any prototype.
-uintptr_t Nothing()
-{
-    return 0;
-}
 
 uintptr_t CreateContext()
 {
