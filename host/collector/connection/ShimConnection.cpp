@@ -168,10 +168,10 @@ void ShimConnection::Abandon(ConnectionRecord& record)
     JoinUnlessReleased(record.thread);
 
     // The identification may have come in after all, while the thread was being stopped.
-    const bool stillListed = record.identified && !IsDisconnected(record);
+    const bool reported = IsDisconnected(record);
     DisconnectProcess(record);
-    if (stillListed)
-        m_listener.OnApplicationDisconnected(record.pid);
+    if (!reported)
+        ReportDisconnection(record);
     Retire(record);
 }
 
@@ -206,8 +206,19 @@ void ShimConnection::ReceiveTokens(ConnectionRecord& record, const ByteSource& s
 
     LogBrokenStream(record, result);
     DisconnectProcess(record);
-    if (record.identified)
-        m_listener.OnApplicationDisconnected(record.pid);
+    ReportDisconnection(record);
+}
+
+// For every pid under which the record is still listed, and only those: the process may have connected again, and a
+// peer may have claimed several. Under the lock, so that a connection that claims one meanwhile keeps it.
+void ShimConnection::ReportDisconnection(const ConnectionRecord& record)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto& [pid, listed] : m_recordsByPid)
+    {
+        if (listed == &record)
+            m_listener.OnApplicationDisconnected(pid);
+    }
 }
 
 // False when what is left over can never become a whole token.

@@ -109,6 +109,7 @@ private:
     void Abandon(ConnectionRecord& record);
     void CommunicationThread(ConnectionRecord& record);
     bool DispatchReceivedTokens(ConnectionRecord& record);
+    void ReportDisconnection(const ConnectionRecord& record);
     void Retire(ConnectionRecord& record);
     void ReleaseInLocalMode(std::thread& thread);
     void JoinUnlessReleased(std::thread& thread);

@@ -154,7 +154,7 @@ TEST_F(Connection, GivesUpOnASilentPeerAndTriesAgain)
     EXPECT_TRUE(WaitFor([&] { return Knows(7); }));
 }
 
-TEST_F(Connection, ReapingForgetsEveryPidOfTheDeadConnectionButNotOneThatHasReconnected)
+TEST_F(Connection, ADeadConnectionIsForgottenUnderEveryPidButOneThatHasReconnected)
 {
     connection.emplace(&events, nullptr, /*localMode=*/false);
     FakeShim old = FakeShim::AcceptTcp();
@@ -166,8 +166,10 @@ TEST_F(Connection, ReapingForgetsEveryPidOfTheDeadConnectionButNotOneThatHasReco
     current.Identify(7, "reconnected");
     ASSERT_TRUE(events.WaitForEvent("connected 7 reconnected Renderer"));
 
+    events.Take();
     old.Close();
     EXPECT_TRUE(WaitFor([&] { return !Knows(5) && !Knows(6); }));
+    EXPECT_THAT(events.Take(), UnorderedElementsAre("disconnected 5", "disconnected 6"));
     connection->EnablePeriodicMetrics(7, false);
     EXPECT_EQ(current.Receive(), (Request{kTokenMetricsOff, 0}));
 }
