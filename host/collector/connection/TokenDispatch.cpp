@@ -118,6 +118,10 @@ void ShimConnection::DispatchToken(ConnectionRecord& record, Bytes bytes)
 
 void ShimConnection::HandleIdentification(ConnectionRecord& record, const Token& token)
 {
+    // A capture file has its identity from its header. Claiming another pid, it could take a connected process's
+    // place, and no request would reach that process again.
+    if (record.isReplay)
+        return;
     if (const std::optional<ProcessIdentification> identification = ReadWhole<ProcessIdentification>(token))
         Identify(record, *identification);
 }

@@ -121,6 +121,19 @@ TEST_P(Replay, DoesNotDisplaceTheProcessThatItWasCapturedFrom)
     EXPECT_THAT(Widths(kPid), ElementsAre(1));
 }
 
+TEST_P(Replay, CannotTakeThePidOfAConnectedProcessWhateverItsTokensClaim)
+{
+    const FakeShim shim = FakeShim::AcceptLocal();
+    shim.Identify(kPid, "app");
+    ASSERT_EQ(profiler.SelectProcess(kPid, kDeadlineMs), kStatusSuccess);
+    SetFile(Join({Capture({1}, kPid + 1), IdentificationToken(kPid, "impostor")}));
+    EXPECT_EQ(ReplayStages(), kStatusSuccess);
+    EXPECT_THAT(Widths(kPid + 1), ElementsAre(1));
+
+    ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
+    EXPECT_THAT(shim.ReceiveUntil(kTokenScopeStart), Not(IsEmpty()));
+}
+
 TEST_P(Replay, OfADamagedFileKeepsWhatCameBeforeTheDamage)
 {
     for (const uint32_t length : {100U, 0x80000001U, 0xFFFFFFFFU})
