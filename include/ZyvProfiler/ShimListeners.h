@@ -28,7 +28,8 @@ public:
 
     // A process has identified itself, or a capture file has been opened.
     virtual void OnApplicationConnected(unsigned int pid, const std::string& name, const std::string& renderer) = 0;
-    // The connection to an identified process has ended. A replay does not report this.
+    // The connection to an identified process has ended: once for each pid that it still held, and not for one that
+    // a newer connection has claimed. A replay does not report this. The manager's lock is held.
     virtual void OnApplicationDisconnected(unsigned int pid) = 0;
     // A token has named a context, or a context's thread.
     virtual void OnValueReported(unsigned int /*pid*/, uint64_t /*value*/) {}
