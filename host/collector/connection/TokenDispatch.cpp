@@ -165,9 +165,11 @@ void ShimConnection::HandleContextInfo(ConnectionRecord& record, const Token& to
     if (!m_running)
         return;
     const std::optional<ContextInfo> info = ReadAtLeast<ContextInfo>(token, offsetof(ContextInfo, handleLow));
+    if (!info)
+        return;
 
     const std::lock_guard lock(m_mutex);
-    if (info && info->threadId != 0)
+    if (info->threadId != 0)
         m_listener.OnValueReported(record.pid, info->threadId);
     record.contexts[token.header.argument] = {};
 }

@@ -71,10 +71,12 @@ TEST_F(TokenDispatch, ReportsWhatEachTokenCarriesAndIgnoresItWhenItIsAnyShorter)
     for (const auto& c : cases)
     {
         const Token token = *FirstToken(c.token);
+        const size_t contexts = record.contexts.size();
         for (size_t length = 0; length < token.payload.size(); ++length)
             Dispatch(MakeToken(token.header.id, token.header.argument, token.payload.first(length)));
         Dispatch(token.whole.first(token.whole.size() - 1));
         EXPECT_THAT(events.Take(), IsEmpty()) << std::hex << token.header.id;
+        EXPECT_EQ(record.contexts.size(), contexts) << std::hex << token.header.id;
 
         Dispatch(c.token);
         EXPECT_EQ(events.Take(), c.events);
