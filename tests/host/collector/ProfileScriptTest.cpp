@@ -38,9 +38,9 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
 {
     for (const bool interrupt : {false, true})
     {
-        // Through a wrapper that has a second child.
+        // Through a wrapper that has a second child. The scene's path is an argument, as it may hold spaces.
         ChildProcess script =
-            Profile({"sh", "-c", "sleep 600 & echo sleeper $!; " ZYV_SCENE " --frames 0 --size 32x24; exit"});
+            Profile({"sh", "-c", "sleep 600 & echo sleeper $!; \"$0\" --frames 0 --size 32x24; exit", ZYV_SCENE});
         const int sleeper = NumberAfter(script, "sleeper ");
         const int scene = NumberAfter(script, "Tracing zyv_scene (pid ");
         ASSERT_TRUE(sleeper > 0 && scene > 0) << script.Output();
