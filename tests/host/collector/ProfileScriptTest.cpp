@@ -43,7 +43,13 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
             Profile({"sh", "-c", "sleep 600 & echo sleeper $!; \"$0\" --frames 0 --size 32x24; exit", ZYV_SCENE});
         const int sleeper = NumberAfter(script, "sleeper ");
         const int scene = NumberAfter(script, "Tracing zyv_scene (pid ");
-        ASSERT_TRUE(sleeper > 0 && scene > 0) << script.Output();
+        if (sleeper <= 0 || scene <= 0)
+        {
+            // Killing the script would leave the wrapper's children, and a scene that never stops by itself.
+            script.Signal(SIGTERM);
+            script.Wait();
+            FAIL() << script.Output();
+        }
 
         kill(interrupt ? script.Pid() : scene, interrupt ? SIGINT : SIGTERM);
         EXPECT_EQ(script.Wait(), 0) << script.Output();
