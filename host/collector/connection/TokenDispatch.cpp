@@ -236,10 +236,11 @@ void ShimConnection::HandleFrameRate(const ConnectionRecord& record, const Token
 
 void ShimConnection::HandleScopeBuffer(ConnectionRecord& record, const Token& token)
 {
-    // A chunk that is shorter than it claims would swallow those that follow it in the capture buffer.
+    // The capture buffer is walked by the streams' own sizes. A chunk that is shorter or longer than its stream claims
+    // would swallow, or be taken for the start of, those that follow it.
     ByteReader reader(token.payload);
     const std::optional<GPUScopeAPIBufferHeader> chunk = reader.Read<GPUScopeAPIBufferHeader>();
-    if (!chunk || !reader.Take(chunk->blockStart[0]))
+    if (!chunk || !reader.Take(chunk->blockStart[0]) || !reader.Rest().empty())
         return;
 
     const uint32_t pid = record.pid;

@@ -164,12 +164,16 @@ TEST_F(TokenDispatch, EachBatchOfScopeBuffersHasOneHeaderWithTheClockOffset)
     const int64_t offset =
         microseconds(std::chrono::system_clock::now()) - microseconds(std::chrono::steady_clock::now());
 
+    // One with bytes beyond its stream would be walked into as if they began the next chunk.
+    const ByteVector padded = MakeToken(kTokenScopeBuffer, 1, Join({FirstToken(token)->payload, BytesOf(uint32_t{})}));
+
     Dispatch(token);
     connection.SwapCaptureBuffer(kPid, nullptr);
     CapturedBuffer batch;
     for (int round = 0; round < 2; ++round)
     {
         Dispatch(token);
+        Dispatch(padded);
         Dispatch(token);
         connection.SwapCaptureBuffer(kPid, &batch);
         ASSERT_TRUE(batch.lock.owns_lock());
