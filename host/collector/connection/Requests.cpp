@@ -70,6 +70,19 @@ void ShimConnection::SetBaseScopeMetrics(uint32_t pid, bool add)
         SetScopeMetric(pid, metricId, 0, add);
 }
 
+// A shim removes metrics only while no session runs, and it starts one only at its next frame: a process whose trace
+// has been started keeps them, or its session would not start for want of metrics.
+void ShimConnection::RemoveBaseScopeMetricsWithoutTrace()
+{
+    ForEachAddressee(kEveryProcess, [this](ConnectionRecord& record) {
+        if ((record.captureFlags & kCaptureScopeTrace) != 0)
+            return;
+        for (const uint32_t metricId : kBaseScopeMetrics)
+            SendToken(record, kMetricRequestArgument, kTokenScopeMetric,
+                      BytesOf(ScopeMetricCommand{.metricId = metricId}));
+    });
+}
+
 void ShimConnection::EnablePeriodicMetrics(uint32_t pid, bool enable)
 {
     if (enable)

@@ -123,6 +123,7 @@ private:
     void ForEachAddressee(uint32_t pid, Action&& action);
     void SendRequest(uint32_t pid, uint32_t argument, uint32_t id, ZyvStream::Bytes payload = {});
     void SetBaseScopeMetrics(uint32_t pid, bool add);
+    void RemoveBaseScopeMetricsWithoutTrace();
     void StartSnapshot(ConnectionRecord& record, uint32_t pid, bool verbose);
     void StartScopeTrace(ConnectionRecord& record, uint32_t pid, uint32_t scopeMode);
 

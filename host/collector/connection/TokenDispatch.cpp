@@ -254,12 +254,12 @@ void ShimConnection::HandleScopeStopped(ConnectionRecord& record)
 {
     LogInfo(kConnectionTag, "[pid:%u] Received a trace end confirmation.", record.pid.load());
     {
-        // An idle application confirms a stop late, and by then the next trace may have been started. That trace
-        // would stay empty if its metrics were switched off.
+        // An idle application confirms a stop late, and by then the next trace may have been started, in it or in
+        // another process. Such a trace would stay empty if its metrics were switched off.
         const std::lock_guard lock(m_mutex);
         if (std::exchange(record.scopeStopUnconfirmed, false) && (record.captureFlags & kCaptureScopeTrace) != 0)
             return;
-        SetBaseScopeMetrics(kEveryProcess, false);
+        RemoveBaseScopeMetricsWithoutTrace();
     }
     FinishCapture(record);
 }

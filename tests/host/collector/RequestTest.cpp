@@ -31,6 +31,13 @@ TEST_F(Requests, AScopeTraceIsStartedStoppedAndConfirmed)
     EXPECT_THAT(other.Drain(), removals);
     EXPECT_THAT(events.Take(), Contains("finished 7"));
     EXPECT_THAT(log->Lines(), HasMessage("[pid:7] Moving captureBufferState from FILLING (1) to CAPTURED (2)."));
+
+    // Until its shim's next frame the other's session has yet to start, and would not without its metrics.
+    connection.StartCapture(8, kCaptureScopeTrace, 6, false);
+    ASSERT_THAT(other.Drain(), SizeIs(3));
+    Dispatch(MakeToken(kTokenScopeStopped));
+    EXPECT_THAT(shim.Drain(), removals);
+    EXPECT_THAT(other.Drain(), IsEmpty());
 }
 
 // An idle application has yet to confirm one trace's stop when the next is started.
