@@ -29,6 +29,9 @@ struct ActivityBlock
 // What a context's requested overrides are until a host changes them.
 inline constexpr std::initializer_list<Override> kDefaultOverrides = {Override::ProgramOverrides};
 
+// What ends frames until a host chooses, and in place of a choice of nothing: a delimiter mask is never 0.
+inline constexpr uint32_t kDefaultFrameDelimiter = ZyvStream::kFrameKindSwapBuffers;
+
 // The record of one EGL context. The Relaxed fields are also used without the shim lock, mostly by the
 // thread on which the context is current; the others need the lock.
 struct ProfilerContextState
@@ -59,8 +62,8 @@ struct ProfilerContextState
     Relaxed<bool> activityCounted;  // a delimiter call has been seen since the last report
     Relaxed<uint64_t> lastReportTime;
     Relaxed<uint64_t> delimiterCallTime;
-    Relaxed<uint32_t> currentFrameKind;                                     // of the call in progress, else 0
-    Relaxed<uint32_t> autoDelimiterMask{ZyvStream::kFrameKindSwapBuffers};  // never 0
+    Relaxed<uint32_t> currentFrameKind;                           // of the call in progress, else 0
+    Relaxed<uint32_t> autoDelimiterMask{kDefaultFrameDelimiter};  // never 0
 
     // What ended frames until a session was reset. The application may never make the call that ends them now,
     // so these end one more: the one that withdraws the session's overrides.

@@ -75,7 +75,7 @@ struct ProfilerShimState
     Relaxed<uint32_t> overrideGeneration;  // counts the times that a program override came, changed or went
 
     // ---- Frames ----
-    Relaxed<uint32_t> frameDelimiterMask{ZyvStream::kFrameKindSwapBuffers};  // never 0
+    Relaxed<uint32_t> frameDelimiterMask{kDefaultFrameDelimiter};  // never 0
     Relaxed<bool> autoDelimiter{true};
     uint32_t autoDelimiterPeriodMs = 1000;
 

@@ -79,7 +79,7 @@ void ChangeCounter(ProfilerShimState& state, const CounterCommand& command)
 
 void SetFrameDelimiters(ProfilerShimState& state, uint32_t mask)
 {
-    state.frameDelimiterMask = mask != 0 ? mask : kFrameKindSwapBuffers;
+    state.frameDelimiterMask = mask != 0 ? mask : kDefaultFrameDelimiter;
     for (const ContextReference& context : state.contexts)
         context->activity.frameCount = 0;
 }

@@ -27,7 +27,7 @@ void ResetProfilerSession(ProfilerShimState& state)
         context->captureArmTime = 0;
         ResetOverrideOptions(context->appliedOverrides);
     }
-    state.frameDelimiterMask = ZyvStream::kFrameKindSwapBuffers;
+    state.frameDelimiterMask = kDefaultFrameDelimiter;
 }
 
 }  // namespace ZyvShim
