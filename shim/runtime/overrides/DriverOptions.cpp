@@ -14,6 +14,8 @@ constexpr uint32_t kNoBinaryProgramOptions[] = {0x35475BE0, 0x16F0470B};
 
 // Option A follows one override bit. Option B has a value for each of two bits, and one for neither.
 constexpr uint32_t kOptionA = 0x3708F37E;
+constexpr const char* kOptionAOn = "4";
+constexpr const char* kOptionAOff = "0";
 constexpr uint32_t kOptionB = 0x8AB730FF;
 constexpr const char* kOptionB1 = "0x0001a8a4";
 constexpr const char* kOptionB2 = "0x0001a8a8";
@@ -39,7 +41,7 @@ void SetStartupOptions()
 void UpdateOverrideOptions(const OverrideFlags& applied, const OverrideFlags& requested)
 {
     if (applied.Differs(requested, {Override::DriverOptionA}))
-        SetOption(kOptionA, requested.Test(Override::DriverOptionA) ? "4" : "0");
+        SetOption(kOptionA, requested.Test(Override::DriverOptionA) ? kOptionAOn : kOptionAOff);
 
     // With both bits set, the one that changed last wins.
     const bool b1 = requested.Test(Override::DriverOptionB1);
