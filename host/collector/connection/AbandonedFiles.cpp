@@ -32,7 +32,6 @@ bool IsOnePathComponent(std::string_view name)
 
 bool MatchesPattern(std::string_view directory, std::string pattern, std::string_view programName)
 {
-    constexpr std::string_view kProgramPlaceholder = "%s";
     if (const size_t position = pattern.find(kProgramPlaceholder); position != std::string::npos)
     {
         if (!IsOnePathComponent(programName))

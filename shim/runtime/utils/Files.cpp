@@ -27,9 +27,9 @@ uint32_t NextFileNumber()
 
 std::string DirectoryOfThisProgram(std::string pattern)
 {
-    constexpr std::string_view kPlaceholder = "%s";
-    if (const size_t at = pattern.find(kPlaceholder); at != std::string::npos)
-        pattern.replace(at, kPlaceholder.size(), ZyvPlatform::ProgramName());
+    using ZyvStream::kProgramPlaceholder;
+    if (const size_t at = pattern.find(kProgramPlaceholder); at != std::string::npos)
+        pattern.replace(at, kProgramPlaceholder.size(), ZyvPlatform::ProgramName());
     return ZyvPlatform::DevicePath(pattern);
 }
 
@@ -56,7 +56,7 @@ File CreateTempFile(char* path)
 
 void RemoveOldCaptureFiles()
 {
-    DIR* directory = opendir(DirectoryOfThisProgram("/data/data/%s").c_str());
+    DIR* directory = opendir(DirectoryOfThisProgram(ZyvStream::kProgramDataDirectory).c_str());
     if (directory == nullptr)
         return;
     while (const dirent* entry = readdir(directory))
