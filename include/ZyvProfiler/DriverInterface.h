@@ -37,6 +37,13 @@ inline constexpr uint32_t kSecondaryVariant = 0;
 // The capability that switches the performance monitors to their global mode.
 inline constexpr GLenum kPerfMonitorGlobalMode = 0x8FA0;
 
+// What the GPU scope services from kDrvScopeConfigure to kDrvScopeReset return on success; any other value is a
+// failure.
+inline constexpr uint32_t kScopeSuccess = 0;
+
+// What kDrvStartCapture returns when it has started.
+inline constexpr uint32_t kCaptureStarted = 1;
+
 // The kind under which the shim writes its tokens with kDrvWriteStreamRecord.
 inline constexpr uint32_t kStreamRecordToken = 4;
 

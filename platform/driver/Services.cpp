@@ -12,8 +12,8 @@ namespace ZyvDriver::Workstation
 namespace
 {
 
-constexpr uint32_t kScopeSucceeded = 0;
 constexpr uint32_t kScopeFailed = 1;
+constexpr uint32_t kCaptureNotStarted = 0;
 
 template <uint32_t ThreadState::*Word>
 uint32_t ReadThreadWord()
@@ -40,7 +40,7 @@ ContextHandle GetContext()
 // The further arguments choose among capture formats, and this driver has one.
 uint32_t StartCaptureInto(FILE* file, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)
 {
-    return StartCapture(file) ? 1 : 0;
+    return StartCapture(file) ? kCaptureStarted : kCaptureNotStarted;
 }
 
 // The shim takes snapshots only from a driver that offers this. Captures here need no preparation.
@@ -50,7 +50,7 @@ template <auto Operation, typename... Args>
 uint32_t OnCurrentScope(Args... args)
 {
     Context* context = CurrentThread().context;
-    return context != nullptr && (context->Scope().*Operation)(args...) ? kScopeSucceeded : kScopeFailed;
+    return context != nullptr && (context->Scope().*Operation)(args...) ? kScopeSuccess : kScopeFailed;
 }
 
 uint32_t ConfigureScope(uint32_t mode, uint32_t count, const uint32_t* metricIds, const uint32_t* values)

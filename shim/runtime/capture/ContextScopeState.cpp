@@ -12,7 +12,7 @@ namespace ZyvShim
 namespace
 {
 
-constexpr uint32_t kSuccess = 0;
+using ZyvDriver::kScopeSuccess;
 constexpr uint32_t kInitialBufferCount = 7;
 
 uint32_t TakeFirst(std::vector<uint32_t>& buffers)
@@ -37,7 +37,7 @@ bool AllocateScopeBuffers(ContextScopeState& scope, uint32_t count)
 {
     std::vector<uint32_t> ids(count);
     if (!DriverOffers<Entry::kDrvScopeAllocBuffers>() ||
-        CallDriver<Entry::kDrvScopeAllocBuffers>(count, ids.data()) != kSuccess)
+        CallDriver<Entry::kDrvScopeAllocBuffers>(count, ids.data()) != kScopeSuccess)
         return false;
     scope.freeBuffers.insert(scope.freeBuffers.begin(), ids.begin(), ids.end());
     return true;
@@ -58,7 +58,7 @@ bool ConfigureSession(ScopeApiState& api)
         }
     }
     return CallDriver<Entry::kDrvScopeConfigure>(api.scopeMode, static_cast<uint32_t>(metricIds.size()),
-                                                 metricIds.data(), values.data()) == kSuccess;
+                                                 metricIds.data(), values.data()) == kScopeSuccess;
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ void StartContextScope(ContextScopeState& scope, ScopeApiState& api)
         StopContextScope(scope);
 
     scope.state = SessionState::Starting;
-    if (CallDriver<Entry::kDrvScopeReset>() == kSuccess && ConfigureSession(api) &&
+    if (CallDriver<Entry::kDrvScopeReset>() == kScopeSuccess && ConfigureSession(api) &&
         AllocateScopeBuffers(scope, kInitialBufferCount))
     {
         scope.chunkSequence = 0;
@@ -100,7 +100,7 @@ bool QueueScopeBuffer(ContextScopeState& scope)
         return false;
 
     const uint32_t id = TakeFirst(scope.freeBuffers);
-    if (CallDriver<Entry::kDrvScopeQueueBuffer>(id) != kSuccess)
+    if (CallDriver<Entry::kDrvScopeQueueBuffer>(id) != kScopeSuccess)
     {
         ReleaseBuffer(id);
         return false;
@@ -113,15 +113,16 @@ ZyvStream::Bytes ReadFinishedBuffer(ContextScopeState& scope, HeapBlock& storage
 {
     uint32_t finished = 0;
     if (scope.queuedBuffers.empty() ||
-        CallDriver<Entry::kDrvScopeBufferStatus>(scope.queuedBuffers.front(), &finished) != kSuccess || finished == 0)
+        CallDriver<Entry::kDrvScopeBufferStatus>(scope.queuedBuffers.front(), &finished) != kScopeSuccess ||
+        finished == 0)
         return {};
 
     const uint32_t id = TakeFirst(scope.queuedBuffers);
     uint32_t size = 0;
     uint32_t copied = 0;
     const bool read =
-        CallDriver<Entry::kDrvScopeBufferSize>(id, &size) == kSuccess && size != 0 && storage.Reserve(size) &&
-        CallDriver<Entry::kDrvScopeReadBuffer>(id, size, storage.Data(), &copied) == kSuccess && copied == size;
+        CallDriver<Entry::kDrvScopeBufferSize>(id, &size) == kScopeSuccess && size != 0 && storage.Reserve(size) &&
+        CallDriver<Entry::kDrvScopeReadBuffer>(id, size, storage.Data(), &copied) == kScopeSuccess && copied == size;
     scope.freeBuffers.push_back(id);
     return read ? ZyvStream::Bytes(storage.Data(), size) : ZyvStream::Bytes();
 }

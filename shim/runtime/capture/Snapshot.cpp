@@ -43,7 +43,7 @@ std::unique_ptr<SnapshotFileRecord> StartDriverCapture(const ProfilerShimState& 
         return nullptr;
     std::unique_ptr<SnapshotFileRecord> record(new (std::nothrow) SnapshotFileRecord);
     if (!record || record->Stream() == nullptr ||
-        CallDriver<Entry::kDrvStartCapture>(record->Stream(), 1U, 0U, 1U, 0U, 0U, 0U) != 1)
+        CallDriver<Entry::kDrvStartCapture>(record->Stream(), 1U, 0U, 1U, 0U, 0U, 0U) != ZyvDriver::kCaptureStarted)
         return nullptr;
     return record;
 }
