@@ -47,6 +47,9 @@ inline constexpr uint32_t kCaptureStarted = 1;
 // The kind under which the shim writes its tokens with kDrvWriteStreamRecord.
 inline constexpr uint32_t kStreamRecordToken = 4;
 
+// The part of kDrvShaderInfo that the shim asks for; what it holds is the driver's.
+inline constexpr uint32_t kShaderInfoSummary = 1;
+
 enum RenderTargetPart : uint32_t
 {
     kRenderTargetHeader = 1,       // kRenderTargetHeaderWords words

@@ -5,9 +5,6 @@
 namespace ZyvDriver::Workstation
 {
 
-// The only part that kDrvShaderInfo knows.
-inline constexpr uint32_t kShaderInfoSummary = 1;
-
 // The system tells nothing of the code that it generates, so this is what GL itself reports.
 struct ShaderSummary
 {
@@ -19,7 +16,8 @@ struct ShaderSummary
     uint32_t programUniformBlocks = 0;
 };
 
-// kDrvShaderInfo. Returns the number of bytes written: 0 unless `program` is linked and the summary fits.
+// kDrvShaderInfo, which knows only the part kShaderInfoSummary. Returns the number of bytes written: 0 unless `program`
+// is linked and the summary fits.
 int32_t GetShaderInfo(GLuint program, GLuint shader, uint32_t part, uint32_t size, void* out);
 
 }  // namespace ZyvDriver::Workstation

@@ -17,7 +17,6 @@ using namespace ZyvStream;
 namespace
 {
 
-constexpr uint32_t kShaderInfoPart = 1;
 constexpr int32_t kShaderInfoSize = 128;
 
 // A kTokenInfoLog payload. Its blocks are added in the order of the wire.
@@ -66,7 +65,8 @@ void AddLog(Answer& answer, Answer::LengthField length, GLuint object)
 void AddShaderInfo(Answer& answer, Answer::LengthField length, GLuint program, GLuint shader)
 {
     alignas(uint64_t) char info[kShaderInfoSize] = {};
-    const int32_t written = CallDriver<Entry::kDrvShaderInfo>(program, shader, kShaderInfoPart, sizeof(info), info);
+    const int32_t written =
+        CallDriver<Entry::kDrvShaderInfo>(program, shader, ZyvDriver::kShaderInfoSummary, sizeof(info), info);
     const size_t size = std::clamp(written, 0, kShaderInfoSize);
     answer.AddBlock(length, size, [&](char* room) { std::copy_n(info, size, room); });
 }
