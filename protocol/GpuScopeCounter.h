@@ -14,3 +14,7 @@ struct GpuScopeCounter
 // The two counters whose values are timestamps.
 inline constexpr GpuScopeCounter kCoreClockCounter = {0, 0};
 inline constexpr GpuScopeCounter kAlwaysOnClockCounter = {27, 0};
+
+// Their rates, in ticks per second.
+inline constexpr uint64_t kCoreClockHz = 600'000'000;
+inline constexpr uint64_t kAlwaysOnClockHz = 19'200'000;

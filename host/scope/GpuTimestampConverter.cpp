@@ -1,16 +1,17 @@
 #include "host/scope/GpuTimestampConverter.h"
 
 #include "host/scope/TimeSyncSample.h"
+#include "protocol/GpuScopeCounter.h"
 
 #include <bit>
 
 namespace
 {
 
-constexpr double kCoreTicksPerUs = 600.0;
-constexpr double kAlwaysOnTicksPerUs = 19.2;
 constexpr uint64_t kUsPerSecond = 1'000'000;
 constexpr uint32_t kNsPerUs = 1'000;
+constexpr double kCoreTicksPerUs = static_cast<double>(kCoreClockHz) / kUsPerSecond;
+constexpr double kAlwaysOnTicksPerUs = static_cast<double>(kAlwaysOnClockHz) / kUsPerSecond;
 
 template <typename Sample>
 uint64_t CpuTimeUs(const Sample& sample)

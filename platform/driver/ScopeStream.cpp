@@ -14,8 +14,8 @@ constexpr unsigned kStageShift = 27;
 constexpr unsigned kDrawtypeShift = 22;
 constexpr size_t kDataPayloadWords = 10;
 
-using AlwaysOnTicks = std::chrono::duration<uint64_t, std::ratio<1, 19'200'000>>;
-using CoreTicks = std::chrono::duration<uint64_t, std::ratio<1, 600'000'000>>;
+using AlwaysOnTicks = std::chrono::duration<uint64_t, std::ratio<1, kAlwaysOnClockHz>>;
+using CoreTicks = std::chrono::duration<uint64_t, std::ratio<1, kCoreClockHz>>;
 
 uint32_t Low(uint64_t value)
 {
