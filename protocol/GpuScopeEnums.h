@@ -10,6 +10,9 @@ enum GpuScopeApi : uint32_t
     kGpuScopeApiZyvgl = 2,
 };
 
+// In both families and every version, a Data packet's marker is followed by this many words.
+inline constexpr uint32_t kGpuScopeDataPayloadWords = 10;
+
 enum WyxGpuScopePacketType : uint32_t
 {
     WyxGpuScopePacketTypeNone = 0,

@@ -59,7 +59,7 @@ struct GpuScopeProgramPacket
     uint32_t compute = 0;
 };
 
-using GpuScopePayload = std::array<uint32_t, 10>;
+using GpuScopePayload = std::array<uint32_t, kGpuScopeDataPayloadWords>;
 
 struct GpuScopeDataPacket
 {

@@ -12,7 +12,6 @@ constexpr uint32_t kStreamVersion = 17;
 
 constexpr unsigned kStageShift = 27;
 constexpr unsigned kDrawtypeShift = 22;
-constexpr size_t kDataPayloadWords = 10;
 
 using AlwaysOnTicks = std::chrono::duration<uint64_t, std::ratio<1, kAlwaysOnClockHz>>;
 using CoreTicks = std::chrono::duration<uint64_t, std::ratio<1, kCoreClockHz>>;
@@ -65,7 +64,7 @@ void WriteData(ScopeWords& out, uint32_t marker, std::initializer_list<uint32_t>
 {
     Append(out, {WyxGpuScopePacketTypeData, marker});
     Append(out, payload);
-    out.resize(out.size() + kDataPayloadWords - payload.size());
+    out.resize(out.size() + kGpuScopeDataPayloadWords - payload.size());
 }
 
 }  // namespace
