@@ -77,7 +77,8 @@ public:
     // replacement.
     void SetDataReceivedCallback(std::function<void()> callback);
 
-    // Ask the shim to start or stop. `captureMode` is 6 for rendering stages and 7 for drawcalls. Always true.
+    // Ask the shim to start or stop. `captureMode` is a ZyvStream::ScopeMode: kScopeModeRenderingStages (6) or
+    // kScopeModeDrawcalls (7). Always true.
     bool BeginScopeTrace(unsigned int pid, unsigned int captureMode);
     bool EndScopeTrace(unsigned int pid);
     // Replays a capture file as a process named `path` with the renderer `name`. That process takes the place of
