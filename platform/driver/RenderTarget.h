@@ -8,7 +8,8 @@
 namespace ZyvDriver::Workstation
 {
 
-// The shim tells these apart; it maps every other value to "unknown".
+// Two of the three kinds that the shim tells apart, the only ones that arise here. It maps any value that it does
+// not know to "unknown".
 enum RenderTargetKind : uint32_t
 {
     kRenderTargetSurface = 4,
