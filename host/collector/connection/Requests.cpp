@@ -16,6 +16,9 @@ namespace
 constexpr uint32_t kMetricRequestArgument = 1;
 constexpr uint32_t kSamplingPeriodMs = 50;
 
+// A shim refuses a capture while its capture target is 0, and looks no further at it.
+constexpr uint32_t kCaptureTargetSet = 1;
+
 CounterCommand CounterRequest(CounterList list, uint32_t group, uint32_t countable, bool enable)
 {
     return {.list = list, .enable = enable, .group = group, .counter = countable};
@@ -155,7 +158,7 @@ void ShimConnection::StartSnapshot(ConnectionRecord& record, uint32_t pid, bool 
     // Before the request, or a quick shim's files would be taken for abandoned ones.
     record.captureFlags |= kCaptureSnapshot;
     SendToken(record, context, kTokenSelectCaptureContext);
-    SendToken(record, context, kTokenCaptureTarget, BytesOf(uint32_t{1}));
+    SendToken(record, context, kTokenCaptureTarget, BytesOf(kCaptureTargetSet));
     SendToken(record, context, kTokenSnapshotContext, BytesOf(SnapshotContextCommand{.screenshot = 1, .option = 1}));
     SendToken(record, pid, kTokenStartCapture, BytesOf(StartCaptureCommand{.captureFrames = kKeepSnapshotFile}));
     EnableSnapshotFiles(pid, true);
