@@ -77,7 +77,7 @@ void ShimConnection::SetBaseScopeMetrics(uint32_t pid, bool add)
 // has been started keeps them, or its session would not start for want of metrics.
 void ShimConnection::RemoveBaseScopeMetricsWithoutTrace()
 {
-    ForEachAddressee(kEveryProcess, [this](ConnectionRecord& record) {
+    ForEachAddressee(kEveryProcess, [](ConnectionRecord& record) {
         if ((record.captureFlags & kCaptureScopeTrace) != 0)
             return;
         for (const uint32_t metricId : kBaseScopeMetrics)
