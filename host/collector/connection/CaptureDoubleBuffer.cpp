@@ -58,6 +58,8 @@ void CaptureDoubleBuffer::Swap(CapturedBuffer* out)
     {
         std::swap(m_filling, m_handedOut);
         *out = {m_handedOut.Data(), m_handedOut.Size(), std::move(handedOut)};
+        // Read by the holder. The bytes stay where they are until the next swap, which is all the holder needs.
+        m_handedOut.Consume(m_handedOut.Size());
     }
     m_filling.Reset();
 }
@@ -66,7 +68,7 @@ bool CaptureDoubleBuffer::IsEmpty()
 {
     const std::unique_lock filling(m_fillingMutex, std::try_to_lock);
     const std::unique_lock handedOut(m_handedOutMutex, std::try_to_lock);
-    return filling && handedOut && m_filling.Size() == 0 && m_handedOut.Size() == 0;
+    return filling && handedOut && m_filling.Size() == 0;
 }
 
 bool CaptureDoubleBuffer::BeginBatch(uint32_t pid)

@@ -36,7 +36,8 @@ public:
     // Hands out what has been collected, which drops the previous batch. With a null `out` it drops the collected.
     void Swap(CapturedBuffer* out);
 
-    // Whether neither half holds anything. It does not wait: a half that is in use counts as not empty.
+    // Whether nothing waits to be taken and nobody holds what was taken. It does not wait: a half that is in use
+    // counts as not empty.
     bool IsEmpty();
 
 private:

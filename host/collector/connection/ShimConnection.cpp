@@ -6,6 +6,7 @@
 #include "host/scope/ThreadName.h"
 #include "protocol/Tokens.h"
 
+#include <algorithm>
 #include <chrono>
 
 using namespace CoreUtils;
@@ -102,6 +103,13 @@ std::string ShimConnection::Renderer() const
 {
     const std::lock_guard lock(m_mutex);
     return m_renderer;
+}
+
+ShimConnection::Holdings ShimConnection::Held() const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto started = [](const ConnectionRecord& record) { return record.thread.joinable(); };
+    return {m_records.size(), m_recordsByPid.size(), static_cast<size_t>(std::ranges::count_if(m_records, started))};
 }
 
 ConnectionRecord& ShimConnection::CreateConnectionRecord(int socket)

@@ -8,6 +8,7 @@
 #include <ZyvProfiler/ShimListeners.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <list>
@@ -49,7 +50,18 @@ public:
     ShimConnection(const ShimConnection&) = delete;
     ShimConnection& operator=(const ShimConnection&) = delete;
 
+    // What it keeps of the processes that it has met. A long-running host must let go of those that have gone.
+    struct Holdings
+    {
+        size_t records = 0;     // each with its buffers
+        size_t listedPids = 0;  // that requests reach
+        size_t threads = 0;     // started and not yet joined
+
+        bool operator==(const Holdings&) const = default;
+    };
+
     bool IsRunning() const { return m_running; }
+    Holdings Held() const;
     // Whether any process has listed one of the optional snapshot capabilities.
     bool HasCapability(uint32_t id) const;
     // Of the process that identified itself last.
