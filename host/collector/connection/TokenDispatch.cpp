@@ -164,12 +164,12 @@ void ShimConnection::HandleContextInfo(ConnectionRecord& record, const Token& to
 {
     if (!m_running)
         return;
+    // A short record announces its context all the same: the context is to get the settings of a trace and may be
+    // chosen for a snapshot. Only the thread id needs the record to reach that far.
     const std::optional<ContextInfo> info = ReadAtLeast<ContextInfo>(token, offsetof(ContextInfo, handleLow));
-    if (!info)
-        return;
 
     const std::lock_guard lock(m_mutex);
-    if (info->threadId != 0)
+    if (info && info->threadId != 0)
         m_listener.OnValueReported(record.pid, info->threadId);
     record.contexts[token.header.argument] = {};
 }

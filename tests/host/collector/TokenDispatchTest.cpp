@@ -58,7 +58,6 @@ TEST_F(TokenDispatch, ReportsWhatEachTokenCarriesAndIgnoresItWhenItIsAnyShorter)
         {TokenOf(kTokenMetricValue, 5, Counter(kCounterU32, 1), 56), {"value 7 5", "metric 7 5 2 3 500 1"}},
         {TokenOf(kTokenFrameTime, 1, FrameRate{.framesPerSecond = 60, .context = 99}), {"rate 7 99 60"}},
         {TokenOf(kTokenFrameTime, 1, FrameRate{.size = 12, .framesPerSecond = 60}, 12), {"rate 7 0 60"}},
-        {TokenOf(kTokenContextInfo, 1, ContextInfo{.threadId = 44}, 2572), {"value 7 44"}},
         {TokenOf(kTokenContextActivity, 1, Activity(56)), {"value 7 99", "activity 7 99 1 2 3 4 9 8"}},
         {TokenOf(kTokenContextActivity, 1, Activity(48), 48), {"value 7 99", "activity 7 99 1 2 3 4 9 0"}},
         {TokenOf(kTokenContextActivity, 1, Activity(40), 40), {"activity 7 0 1 2 3 4 9 0"}},
@@ -81,6 +80,38 @@ TEST_F(TokenDispatch, ReportsWhatEachTokenCarriesAndIgnoresItWhenItIsAnyShorter)
         Dispatch(c.token);
         EXPECT_EQ(events.Take(), c.events);
     }
+}
+
+// Older shims end the record sooner.
+TEST_F(TokenDispatch, AnnouncesAContextAtAnyLengthButItsThreadOnlyFromAWholeRecord)
+{
+    const size_t whole = offsetof(ContextInfo, handleLow);
+    const struct
+    {
+        size_t length;
+        uint32_t threadId;
+        EventRecorder::Events events;
+    } cases[] = {
+        {0, 44, {}},
+        {whole - 1, 44, {}},
+        {whole, 0, {}},
+        {whole, 44, {"value 7 44"}},
+        {sizeof(ContextInfo), 44, {"value 7 44"}},
+    };
+    for (const auto& c : cases)
+    {
+        Dispatch(TokenOf(kTokenContextActivity, 3, Activity(56)));
+        events.Take();
+        Dispatch(TokenOf(kTokenContextInfo, 3, ContextInfo{.threadId = c.threadId}, c.length));
+        EXPECT_EQ(events.Take(), c.events) << c.length;
+        EXPECT_THAT(record.contexts, ElementsAre(Pair(3, FieldsAre(0, 0, 0, 0, 0)))) << c.length;
+    }
+
+    // So a context that was announced briefly gets the settings of a trace.
+    Dispatch(TokenOf(kTokenContextInfo, 5, ContextInfo{}, 8));
+    connection.EnableOverrideSettings(kPid, kTokenSetAutoDelimiter, BytesOf(Setting{.value = 1}));
+    EXPECT_THAT(shim.Drain(),
+                ElementsAre(Request{kTokenSetAutoDelimiter, 3, 8, 1}, Request{kTokenSetAutoDelimiter, 5, 8, 1}));
 }
 
 TEST_F(TokenDispatch, ReadsUnterminatedTextsWithinTheirFields)
