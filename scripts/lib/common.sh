@@ -39,18 +39,21 @@ install_packages() {
 
 # Runs a command in a network namespace of its own, with only a loopback device. The shim listens on a fixed TCP
 # port and on abstract sockets, so two test runs on one machine, or a test run beside a profiled application, would
-# otherwise answer each other's connections. A user other than root gets the namespace inside a user namespace,
-# where the kernel allows those. Where neither can be had, the command shares the machine's network, and says so.
+# otherwise answer each other's connections. Where the namespace is refused, as it is to a user other than root, it
+# is made inside a user namespace, if the kernel allows those. Where neither can be had, the command shares the
+# machine's network, and says so.
 isolated() {
     install_packages iproute2 util-linux
     # A user's PATH often lacks the folders where ip lives.
-    local namespace=(unshare --net) set_up='PATH=$PATH:/usr/sbin:/sbin ip link set lo up'
-    ((EUID == 0)) || namespace=(unshare --user --map-root-user --net)
-    if "${namespace[@]}" sh -c "$set_up" 2>/dev/null; then
-        "${namespace[@]}" sh -c "$set_up"' && exec "$@"' isolated "$@"
-    else
-        echo "Isolation is off: this system gives $(id -un) no network namespace of its own, so this run shares the" \
-            "machine's network, where another run or a profiled application can answer its connections." >&2
-        "$@"
-    fi
+    local set_up='PATH=$PATH:/usr/sbin:/sbin ip link set lo up' namespace
+    for namespace in "unshare --net" "unshare --user --map-root-user --net"; do
+        # shellcheck disable=SC2086 # the words of the command
+        if $namespace sh -c "$set_up" 2>/dev/null; then
+            $namespace sh -c "$set_up"' && exec "$@"' isolated "$@"
+            return
+        fi
+    done
+    echo "Isolation is off: this system gives $(id -un) no network namespace of its own, so this run shares the" \
+        "machine's network, where another run or a profiled application can answer its connections." >&2
+    "$@"
 }
