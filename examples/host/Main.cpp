@@ -1,4 +1,5 @@
 // A host program: traces the rendering stages of a running application and prints a summary.
+#include "PortOwner.h"
 #include "StageReport.h"
 
 #include <ZyvProfiler/ZyvProfilerGL.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 
 using namespace ZyvProfiler;
@@ -60,6 +62,19 @@ bool Exists(int pid)
     return getpgid(pid) >= 0 || kill(-pid, 0) == 0;
 }
 
+// While another process holds the port, the application's shim cannot offer its frames. Empty when the port is free
+// or the application holds it.
+std::string PortTakenReason(int wanted)
+{
+    const std::optional<PortOwner> owner = FindPortOwner(kShimPort);
+    if (!owner || (owner->pid != 0 && (owner->pid == wanted || getpgid(owner->pid) == wanted)))
+        return {};
+    const std::string holder =
+        owner->pid != 0 ? owner->name + " (pid " + std::to_string(owner->pid) + ")" : "a process of another user";
+    return "TCP port " + std::to_string(kShimPort) + ", on which the program waits for a host, is taken by " + holder +
+           "; end that and try again";
+}
+
 // Null when interrupted or when it has ended. The group counts because a program is often started by a wrapper script.
 std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wanted)
 {
@@ -75,7 +90,9 @@ std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wan
         }
         if (noticeTime && std::chrono::steady_clock::now() > *noticeTime)
         {
-            std::puts("The program has not connected yet. Still waiting; Ctrl-C gives up.");
+            const std::string reason = PortTakenReason(wanted);
+            std::printf("The program has not connected yet%s%s. Still waiting; Ctrl-C gives up.\n",
+                        reason.empty() ? "" : ": ", reason.c_str());
             noticeTime.reset();
         }
     }
@@ -125,7 +142,12 @@ int main(int argc, char** argv)
 
     const std::shared_ptr<ProcessInfo> process = WaitForApplication(profiler, wanted);
     if (!process)
-        return Fail("the program never connected: it must use EGL and OpenGL ES, and run for at least half a second");
+    {
+        const std::string reason = PortTakenReason(wanted);
+        return Fail(reason.empty() ? "the program never connected: it must use EGL and OpenGL ES, and run for at least "
+                                     "half a second"
+                                   : reason.c_str());
+    }
 
     StageReport report;
     if (!Trace(profiler, *process, report) || report.IsEmpty())

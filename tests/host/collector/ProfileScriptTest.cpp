@@ -1,7 +1,11 @@
 // scripts/profile with the example host, as a user meets them.
+#include "protocol/Endpoints.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -54,7 +58,9 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
         kill(interrupt ? script.Pid() : scene, interrupt ? SIGINT : SIGTERM);
         EXPECT_EQ(script.Wait(), 0) << script.Output();
         EXPECT_THAT(script.Output(),
-                    AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]")));
+                    AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]"),
+                          HasSubstr("Frame 1 is the first frame begun after the trace started"),
+                          Not(HasSubstr("Could not read maximum GPU clock"))));
         EXPECT_TRUE(WaitFor([&] { return IsGone(sleeper) && IsGone(scene); }));
     }
 }
@@ -72,6 +78,28 @@ TEST(ProfileScript, SaysWhyThereIsNothingToPrint)
         EXPECT_EQ(script.Wait(), 1);
         EXPECT_THAT(script.Output(), HasSubstr(message));
     }
+}
+
+TEST(ProfileScript, SaysWhichProgramHoldsTheShimsPort)
+{
+    // Past the connections of earlier tests, which linger on the port for a while.
+    const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(ZyvStream::kServerPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+
+    ChildProcess script = Profile({ZYV_SCENE, "--frames", "30", "--size", "32x24"});
+    EXPECT_EQ(script.Wait(), 1);
+    std::string name = ReadText("/proc/self/comm");
+    name.pop_back();
+    EXPECT_THAT(script.Output(), HasSubstr("TCP port 20817, on which the program waits for a host, is taken by " +
+                                           name + " (pid " + std::to_string(getpid()) + ")"));
+    close(holder);
 }
 
 }  // namespace

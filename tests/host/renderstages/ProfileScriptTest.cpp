@@ -11,6 +11,7 @@ namespace
 {
 
 using testing::HasSubstr;
+using testing::Not;
 
 class ProfileToPerfetto : public TracingServiceTest
 {
@@ -37,6 +38,8 @@ TEST_F(ProfileToPerfetto, LeavesAWholeTraceWhenInterrupted)
     const std::vector<RenderStage> stages = RenderStagesOf(trace);
     const auto surfaces = std::count_if(stages.begin(), stages.end(), std::mem_fn(&RenderStage::IsSurface));
     EXPECT_THAT(script.Output(), HasSubstr("Recorded " + std::to_string(surfaces) + " surfaces"));
+    // The library's log, which tells of what a workstation lacks, is left out as when the stages are printed.
+    EXPECT_THAT(script.Output(), Not(HasSubstr("Could not read maximum GPU clock")));
 }
 
 TEST_F(ProfileToPerfetto, SaysWhyItFails)

@@ -1,0 +1,177 @@
+// The scripts that a user runs first, on machines that lack one thing or another.
+#include "tests/support/ChildProcess.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace ZyvTest;
+using namespace testing;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const fs::path kScripts = ZYV_SOURCE_DIR "/scripts";
+const fs::path kStubs = ZYV_SOURCE_DIR "/tests/scripts/stubs";
+
+TEST(Scripts, EachAnswersHelpWithItsUsage)
+{
+    for (const fs::directory_entry& script : fs::directory_iterator(kScripts))
+    {
+        if (!script.is_regular_file())
+            continue;
+        const std::string usage = "Usage: scripts/" + script.path().filename().string();
+        for (const char* option : {"--help", "-h"})
+        {
+            ChildProcess run({script.path(), option});
+            EXPECT_EQ(run.Wait(), 0) << usage << ' ' << option;
+            EXPECT_THAT(run.Output(), StartsWith(usage)) << option;
+        }
+    }
+}
+
+// A copy of the scripts in a project of its own, so that what they fetch lands there, with stand-ins first on the
+// PATH for apt-get and for the package database.
+class ScriptsOnAFreshMachine : public Test
+{
+protected:
+    ScriptsOnAFreshMachine()
+    {
+        fs::create_directories(m_project.Path() / "scripts");
+        fs::copy(kScripts, m_project.Path() / "scripts", fs::copy_options::recursive);
+        fs::create_directories(m_onPath);
+    }
+
+    ChildProcess Run(const std::vector<std::string>& command, const std::vector<std::string>& variables = {})
+    {
+        std::vector<std::string> environment = {
+            "STUB_APT_LOG=" + m_aptLog.string(),
+            "PATH=" + kStubs.string() + ":" + m_onPath.string() + ":" + std::getenv("PATH")};
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        return ChildProcess(command, environment);
+    }
+
+    ChildProcess GetTracingService(const std::vector<std::string>& variables)
+    {
+        return Run({Script("get-tracing-service")}, variables);
+    }
+
+    std::string Script(const char* name) const { return m_project.Path() / "scripts" / name; }
+
+    // What a fetched or linked program says when run.
+    std::string RunTool(const char* name) const
+    {
+        ChildProcess tool({m_project.Path() / "build/tracing-service/bin" / name, "--query"});
+        return tool.Wait() == 0 ? tool.Output() : "";
+    }
+
+    // The calls to apt-get that ask for the package list.
+    std::vector<std::string> Updates() const
+    {
+        std::vector<std::string> updates;
+        std::istringstream lines(ReadText(m_aptLog));
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.ends_with(" update --error-on=any"))
+                updates.push_back(line);
+        }
+        return updates;
+    }
+
+    TemporaryFolder m_project;
+    const fs::path m_aptLog = m_project.Path() / "apt.log";
+    const fs::path m_onPath = m_project.Path() / "on-path";
+};
+
+TEST_F(ScriptsOnAFreshMachine, TheTracingServiceIsFetchedFromASignedListThatMayBePastItsDate)
+{
+    const char* const kExpiryNotice = "past its Valid-Until date (invalid since 53d 15h 7min 5s)";
+    const struct
+    {
+        const char* list;
+        size_t updates;
+        bool noticed;
+    } cases[] = {
+        {"fresh", 1, false},
+        {"expired", 2, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.list);
+        fs::remove_all(m_project.Path() / "build");
+        fs::remove(m_aptLog);
+        ChildProcess script = GetTracingService({std::string("STUB_APT_UPDATE=") + c.list});
+        ASSERT_EQ(script.Wait(), 0) << script.Output();
+        EXPECT_EQ(script.Output().find(kExpiryNotice) != std::string::npos, c.noticed) << script.Output();
+        EXPECT_EQ(RunTool("traced"), "unpacked traced --query\n");
+        EXPECT_EQ(RunTool("perfetto"), "unpacked perfetto --query\n");
+
+        // Only the second try lets the date pass, and nothing ever lets an unsigned list pass.
+        const std::vector<std::string> updates = Updates();
+        ASSERT_EQ(updates.size(), c.updates);
+        EXPECT_THAT(updates.front(), Not(HasSubstr("Check-Valid-Until")));
+        if (c.updates > 1)
+        {
+            EXPECT_THAT(updates.back(), HasSubstr("-o Acquire::Check-Valid-Until=false update"));
+        }
+        const std::string log = ReadText(m_aptLog);
+        EXPECT_THAT(log, AllOf(Not(HasSubstr("AllowInsecureRepositories")), Not(HasSubstr("AllowUnauthenticated")),
+                               Not(HasSubstr("trusted=")), Not(HasSubstr("allow-unauthenticated"))));
+        EXPECT_THAT(log, HasSubstr("deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] "
+                                   "http://mirror.invalid/debian/ forky main"));
+    }
+}
+
+TEST_F(ScriptsOnAFreshMachine, WhenTheTracingServiceCannotBeHadTheyTellWhatToDo)
+{
+    const char* const kAdvice = "put Perfetto's traced and perfetto there";
+    const struct
+    {
+        std::vector<std::string> variables;
+        const char* cause;
+    } cases[] = {
+        {{"STUB_APT_UPDATE=unsigned"}, "is not signed"},
+        {{"STUB_APT_DOWNLOAD=missing"}, "cannot download perfetto"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cause);
+        fs::remove(m_aptLog);
+        ChildProcess script = GetTracingService(c.variables);
+        EXPECT_EQ(script.Wait(), 1);
+        EXPECT_THAT(script.Output(), AllOf(HasSubstr(c.cause), HasSubstr(kAdvice)));
+        EXPECT_THAT(Updates(), SizeIs(1));
+        EXPECT_FALSE(fs::exists(m_project.Path() / "build/tracing-service/bin"));
+    }
+
+    // As it advises.
+    for (const char* tool : {"traced", "perfetto"})
+    {
+        const fs::path path = m_onPath / tool;
+        std::ofstream(path) << "#!/bin/sh\necho \"on the PATH $*\"\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    fs::remove(m_aptLog);
+    ChildProcess script = GetTracingService({"STUB_APT_UPDATE=unsigned"});
+    EXPECT_EQ(script.Wait(), 0) << script.Output();
+    EXPECT_EQ(RunTool("traced"), "on the PATH --query\n");
+    EXPECT_FALSE(fs::exists(m_aptLog));
+}
+
+TEST_F(ScriptsOnAFreshMachine, IsolationSaysWhenItIsOff)
+{
+    // Where the system refuses a network namespace.
+    const fs::path unshare = m_onPath / "unshare";
+    std::ofstream(unshare) << "#!/bin/sh\nexit 1\n";
+    fs::permissions(unshare, fs::perms::owner_all);
+
+    ChildProcess script = Run({"bash", "-c", "source \"$0\" && isolated echo ran", Script("lib/common.sh")});
+    EXPECT_EQ(script.Wait(), 0);
+    EXPECT_THAT(script.Output(),
+                AllOf(HasSubstr("Isolation is off"), HasSubstr("shares the machine's network"), EndsWith("ran\n")));
+}
+
+}  // namespace
