@@ -127,6 +127,33 @@ TEST_F(ScopeCapture, ADriverWithSyncAsksForItsBuffers)
     StopTrace();
 }
 
+TEST_F(ScopeCapture, EachContextReportsItsActivityWhenItsSessionStarts)
+{
+    StartWithoutSync();
+    host->TakeAll(kTokenContextActivity);
+    StartTrace();
+    const std::vector<Token> reports = host->TakeAll(kTokenContextActivity);
+    ASSERT_THAT(reports, testing::Not(IsEmpty())) << "none was due";
+    EXPECT_EQ(reports.back().header.argument, IdOf(context));
+    StopTrace();
+}
+
+TEST_F(ScopeCapture, AFrameBoundaryIsMarkedWhereTheApplicationEndsItsFramesNow)
+{
+    StartWithoutSync();
+    host->Set(kTokenSetAutoDelimiter, 1);
+    StartTrace();
+    driver.ClearCalls();
+
+    // The choice that the last report stored was made before the first flush.
+    driver.Call<Entry::glFlush>();
+    driver.Call<Entry::glFlush>();
+    const std::vector<DriverCall> marks = driver.Calls({Entry::kDrvScopeMarkDelimiter});
+    ASSERT_EQ(marks.size(), 1U);
+    EXPECT_EQ(marks[0].arguments[1], kFrameKindFlush | 0x80000000);
+    StopTrace();
+}
+
 TEST_F(ScopeCapture, AContextCreatedDuringATraceJoinsIt)
 {
     StartWithoutSync();
