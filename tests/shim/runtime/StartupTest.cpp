@@ -66,6 +66,20 @@ TEST_F(Startup, SnapshotsAreEnabledInTheDriverUnlessSwitchedOff)
     driver.Stop();
 }
 
+TEST_F(Startup, TheFirstEglCallTellsTheDriverAgainThatItsEntriesHaveChanged)
+{
+    driver.Start(2);
+    driver.ClearCalls();
+    context = driver.CreateContext();
+    EXPECT_EQ(driver.Count(Entry::kDrvHooksChanged), 1U);
+
+    // Neither later calls nor a host that connects tell it again.
+    driver.MakeCurrent(context);
+    ConnectHost();
+    driver.Swap();
+    EXPECT_EQ(driver.Count(Entry::kDrvHooksChanged), 1U);
+}
+
 TEST_F(Startup, OldCaptureFilesOfThisProgramAreRemoved)
 {
     const std::filesystem::path folder = device.MakeDirectory("/data/data/shim_test");
