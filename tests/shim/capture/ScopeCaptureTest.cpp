@@ -1,5 +1,7 @@
 #include "tests/shim/support/ShimTest.h"
 
+#include <ZyvProfiler/ScopeFrameMarker.h>
+
 #include <unistd.h>
 
 namespace ZyvTest
@@ -127,13 +129,13 @@ TEST_F(ScopeCapture, ADriverWithSyncAsksForItsBuffers)
     StopTrace();
 }
 
-TEST_F(ScopeCapture, EachContextReportsItsActivityWhenItsSessionStarts)
+TEST_F(ScopeCapture, AContextReportsItsActivityWhenItsSessionStarts)
 {
     StartWithoutSync();
     host->TakeAll(kTokenContextActivity);
     StartTrace();
     const std::vector<Token> reports = host->TakeAll(kTokenContextActivity);
-    ASSERT_THAT(reports, testing::Not(IsEmpty())) << "none was due";
+    ASSERT_THAT(reports, testing::Not(IsEmpty())) << "the handshakes that confirmed the commands had just reported";
     EXPECT_EQ(reports.back().header.argument, IdOf(context));
     StopTrace();
 }
@@ -145,12 +147,12 @@ TEST_F(ScopeCapture, AFrameBoundaryIsMarkedWhereTheApplicationEndsItsFramesNow)
     StartTrace();
     driver.ClearCalls();
 
-    // The choice that the last report stored was made before the first flush.
+    // The last report, at the session's start, saw no flush and chose nothing; the second flush makes them recur.
     driver.Call<Entry::glFlush>();
     driver.Call<Entry::glFlush>();
     const std::vector<DriverCall> marks = driver.Calls({Entry::kDrvScopeMarkDelimiter});
     ASSERT_EQ(marks.size(), 1U);
-    EXPECT_EQ(marks[0].arguments[1], kFrameKindFlush | 0x80000000);
+    EXPECT_EQ(marks[0].arguments[1], kFrameKindFlush | ZyvDriver::kScopeFrameMarker);
     StopTrace();
 }
 

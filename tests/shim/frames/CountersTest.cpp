@@ -126,6 +126,7 @@ TEST_F(Counters, AWindowIsReadOnlyOnceTheSamplePeriodHasPassed)
         driver.Swap();
     EXPECT_THAT(host->TakeAll(kTokenCounterValue), IsEmpty());
 
+    // As if the first sample had been taken a period ago.
     {
         const ZyvShim::ShimLock lock;
         for (const ZyvShim::ContextReference& record : ZyvShim::GetProfilerShimState().contexts)
