@@ -1,5 +1,7 @@
 #include "tests/shim/support/ShimTest.h"
 
+#include <ZyvProfiler/ScopeFrameMarker.h>
+
 #include <unistd.h>
 
 namespace ZyvTest
@@ -124,6 +126,33 @@ TEST_F(ScopeCapture, ADriverWithSyncAsksForItsBuffers)
         return ask != nullptr ? ask() : 0;
     });
     EXPECT_EQ(BuffersSentInFrames(3), 3U);
+    StopTrace();
+}
+
+TEST_F(ScopeCapture, AContextReportsItsActivityWhenItsSessionStarts)
+{
+    StartWithoutSync();
+    host->TakeAll(kTokenContextActivity);
+    StartTrace();
+    const std::vector<Token> reports = host->TakeAll(kTokenContextActivity);
+    ASSERT_THAT(reports, testing::Not(IsEmpty())) << "the handshakes that confirmed the commands had just reported";
+    EXPECT_EQ(reports.back().header.argument, IdOf(context));
+    StopTrace();
+}
+
+TEST_F(ScopeCapture, AFrameBoundaryIsMarkedWhereTheApplicationEndsItsFramesNow)
+{
+    StartWithoutSync();
+    host->Set(kTokenSetAutoDelimiter, 1);
+    StartTrace();
+    driver.ClearCalls();
+
+    // The last report, at the session's start, saw no flush and chose nothing; the second flush makes them recur.
+    driver.Call<Entry::glFlush>();
+    driver.Call<Entry::glFlush>();
+    const std::vector<DriverCall> marks = driver.Calls({Entry::kDrvScopeMarkDelimiter});
+    ASSERT_EQ(marks.size(), 1U);
+    EXPECT_EQ(marks[0].arguments[1], kFrameKindFlush | ZyvDriver::kScopeFrameMarker);
     StopTrace();
 }
 

@@ -22,6 +22,16 @@ protected:
         EXPECT_THAT(Leftovers(device), IsEmpty());
     }
 
+    // As if the snapshot had begun, and its contexts had last been heard from, this much earlier.
+    static void Pass(std::chrono::microseconds time)
+    {
+        const ZyvShim::ShimLock lock;
+        ZyvShim::ProfilerShimState& state = ZyvShim::GetProfilerShimState();
+        state.lastFrameEndTime -= time.count();
+        for (const ZyvShim::ContextReference& record : state.contexts)
+            record->lastCapturedCallTime -= time.count();
+    }
+
     // Leaves it current.
     EGLContext StartWithSecondContext()
     {
@@ -52,6 +62,70 @@ TEST_F(SnapshotTest, SpansTheRequestedFramesWithDrawsHookedMeanwhile)
     EXPECT_EQ(driver.Installed(Entry::glDrawArrays), unhooked);
     EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
     EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), IsEmpty()) << "none was asked for";
+}
+
+TEST_F(SnapshotTest, LastsAtLeastTheHostsTimeOrABriefOneWhenDrawsEndItsFrames)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t delimiters;
+        std::chrono::hours timeGate;
+        std::chrono::microseconds least;
+    } cases[] = {
+        {"draws", kFrameKindDraw, 0h, 50ms},
+        {"swaps with a time", kFrameKindSwapBuffers, 1h, 1h},
+        {"swaps", kFrameKindSwapBuffers, 0h, 0us},
+    };
+    Connect();
+    for (const auto& [what, delimiters, timeGate, least] : cases)
+    {
+        SCOPED_TRACE(what);
+        host->Set(kTokenSetFrameDelimiters, delimiters);
+        host->Set(kTokenSetTimeGate, std::chrono::milliseconds(timeGate).count());
+        StartSnapshot();
+
+        // However slowly this machine runs, the snapshot has only just begun.
+        Pass(-1h);
+        driver.Swap();
+        EXPECT_EQ(IsCapturing(), least > 0us);
+        Pass(1h + least);
+        driver.Swap();
+        EXPECT_FALSE(IsCapturing());
+    }
+    EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(std::size(cases)));
+}
+
+TEST_F(SnapshotTest, ReportsNoActivityUntilItHasEnded)
+{
+    const auto reports = [&] {
+        return std::ranges::count(host->Sync(), kTokenContextActivity,
+                                  [](const Token& token) { return token.header.id; });
+    };
+    Connect();
+    StartSnapshot();
+    driver.Draw();
+    driver.Call<Entry::glFlush>();
+    EXPECT_EQ(reports(), 0);
+    driver.Swap();
+    EXPECT_EQ(reports(), 1);
+}
+
+TEST_F(SnapshotTest, KeepsTheApplicationFromSwitchingTheMonitorsGlobalMode)
+{
+    const auto switchGlobalMode = [&] {
+        driver.ClearCalls();
+        driver.Call<Entry::glEnablei>(ZyvDriver::kPerfMonitorGlobalMode, 0);
+        driver.Call<Entry::glDisablei>(ZyvDriver::kPerfMonitorGlobalMode, 0);
+        return driver.CallNames({Entry::glEnablei, Entry::glDisablei});
+    };
+    Connect();
+    Override(kTokenSkipElementDraws);
+    EXPECT_THAT(switchGlobalMode(), testing::ElementsAre("glEnablei", "glDisablei"));
+    StartSnapshot();
+    EXPECT_THAT(switchGlobalMode(), IsEmpty());
+    driver.Swap();
+    EXPECT_THAT(switchGlobalMode(), testing::ElementsAre("glEnablei", "glDisablei"));
 }
 
 TEST_F(SnapshotTest, ARefusalDisarmsEveryContextAndLeavesNoFile)
@@ -209,15 +283,6 @@ protected:
 
     // Once the snapshot runs, when the choice of delimiter can no longer change.
     void SwitchFallbackOn() { host->Set(kTokenSetAutoDelimiter, 1); }
-
-    static void Pass(std::chrono::microseconds time)
-    {
-        const ZyvShim::ShimLock lock;
-        ZyvShim::ProfilerShimState& state = ZyvShim::GetProfilerShimState();
-        state.lastFrameEndTime -= time.count();
-        for (const ZyvShim::ContextReference& record : state.contexts)
-            record->lastCapturedCallTime -= time.count();
-    }
 
     void Flush() { driver.Call<Entry::glFlush>(); }
 };

@@ -145,6 +145,20 @@ TEST_F(StreamRecordTest, HoldsTheCounterValuesOfEveryDrawWithTheCountersThatTheS
     EXPECT_THAT(TakeCounterValues(), ElementsAre(std::tuple(0, kU64Counter, kU64Value)));
 }
 
+TEST_F(StreamRecordTest, AContextThatJoinsLateCountsWhatTheSnapshotBeganWith)
+{
+    AddFakeMonitors(driver);
+    Connect();
+    EGLContext second = driver.CreateContext();
+    RequestCounter(kU32Counter, true);
+    StartSnapshot();
+    RequestCounter(kU32Counter, false);
+    driver.MakeCurrent(second);
+    driver.Swap();
+    driver.Draw();
+    EXPECT_THAT(TakeCounterValues(), ElementsAre(std::tuple(0, kU32Counter, kU32Value)));
+}
+
 TEST_F(StreamRecordTest, AMonitorOutlastsTheClearThatEndsItsSnapshot)
 {
     AddFakeMonitors(driver);

@@ -1,3 +1,5 @@
+#include "shim/runtime/ProfilerShimState.h"
+#include "shim/runtime/ShimLock.h"
 #include "tests/shim/support/ShimTest.h"
 
 #include <unistd.h>
@@ -110,6 +112,26 @@ TEST_F(Counters, AWindowIsReadWithTheCountersThatItCounted)
     Request(kFloatCounter);
     SampledCounters();
     Request(kU32Counter);
+    driver.Swap();
+    EXPECT_EQ(host->TakeAll(kTokenCounterValue).size(), 1U);
+}
+
+TEST_F(Counters, AWindowIsReadOnlyOnceTheSamplePeriodHasPassed)
+{
+    constexpr std::chrono::hours kPeriod{1};
+    StartSampling();
+    host->Set(kTokenSetSamplePeriod, std::chrono::milliseconds(kPeriod).count());
+    Request(kU32Counter);
+    for (int frame = 0; frame < 3; ++frame)
+        driver.Swap();
+    EXPECT_THAT(host->TakeAll(kTokenCounterValue), IsEmpty());
+
+    // As if the first sample had been taken a period ago.
+    {
+        const ZyvShim::ShimLock lock;
+        for (const ZyvShim::ContextReference& record : ZyvShim::GetProfilerShimState().contexts)
+            record->lastSampleTime = record->lastSampleTime - std::chrono::microseconds(kPeriod).count();
+    }
     driver.Swap();
     EXPECT_EQ(host->TakeAll(kTokenCounterValue).size(), 1U);
 }

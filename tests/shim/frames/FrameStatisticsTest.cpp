@@ -59,6 +59,18 @@ TEST_F(FrameStatistics, AReportCountsDrawsSwapsAndFrames)
     EXPECT_EQ(host->Sync().at(6).As<ContextActivity>().drawCount, 0U);
 }
 
+TEST_F(FrameStatistics, FramesEndedByTheOldDelimiterAreNotReportedAfterANewChoice)
+{
+    StartApplication();
+    ConnectHost();
+    driver.Swap();
+    driver.Swap();
+
+    // Not waited for, or the handshake that confirms it would end the report period first.
+    host->Send(kTokenSetFrameDelimiters, 0, BytesOf(Setting{.value = kFrameKindFlush}));
+    EXPECT_EQ(host->Sync().at(6).As<ContextActivity>().frameCount, 0U);
+}
+
 TEST_F(FrameStatistics, AnApplicationThatNeverSwapsGetsItsDelimiterFromTheNextReport)
 {
     StartApplication();

@@ -228,8 +228,15 @@ TEST_F(Server, AHostThatStopsReadingIsDroppedRatherThanWaitedFor)
     StartApplication();
     const int deaf = ConnectOverTcp();
     const std::vector<uint8_t> payload(1 << 20);
-    EXPECT_TRUE(WaitFor([&] { return ZyvShim::SendToken(kTokenFileChunk, 0, payload) == SendResult::ShortWrite; }));
-    ConnectHost();
+    uint32_t numbered = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        const SendResult result = ZyvShim::SendToken(kTokenFileChunk, 0, payload);
+        numbered += result != SendResult::NotConnected ? 1 : 0;
+        return result == SendResult::ShortWrite;
+    }));
+
+    // The frame that was cut off keeps its number.
+    EXPECT_EQ(TestHost(ConnectOverTcp()).Sync().front().frame.sequence, numbered);
     close(deaf);
 }
 

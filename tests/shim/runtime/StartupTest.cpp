@@ -66,6 +66,37 @@ TEST_F(Startup, SnapshotsAreEnabledInTheDriverUnlessSwitchedOff)
     driver.Stop();
 }
 
+TEST_F(Startup, TheFirstEglCallTellsTheDriverAgainThatItsEntriesHaveChanged)
+{
+    driver.Start(2);
+    driver.ClearCalls();
+    context = driver.CreateContext();
+    EXPECT_EQ(driver.Count(Entry::kDrvHooksChanged), 1U);
+
+    // Neither later calls nor a host that connects tell it again.
+    driver.MakeCurrent(context);
+    ConnectHost();
+    driver.Swap();
+    EXPECT_EQ(driver.Count(Entry::kDrvHooksChanged), 1U);
+}
+
+// Without the lifecycle wrappers the shim sees a context only as an EGL call begins. As an eglMakeCurrent
+// begins, the context is on its way out.
+TEST_F(Startup, AContextThatIsOnlyMadeCurrentAndLetGoIsNotAnnouncedButGivesTheRenderer)
+{
+    const ScopedVariable noWrappers("DEBUG_EGL_PROFILER_STDDELIM", "0");
+    StartApplication(3);
+    ASSERT_THAT(driver.WrappedEntries(ZyvDriver::kPrimaryVariant), IsEmpty());
+    driver.MakeCurrent(EGL_NO_CONTEXT);
+
+    const std::vector<Token> handshake = TestHost(ConnectOverTcp()).Sync();
+    const auto idOf = [](const Token& token) { return token.header.id; };
+    EXPECT_EQ(std::ranges::count(handshake, kTokenContextInfo, idOf), 0);
+    const auto process = std::ranges::find(handshake, kTokenProcessInfo, idOf);
+    ASSERT_NE(process, handshake.end());
+    EXPECT_STREQ(process->As<ProcessIdentification>().renderer, FakeDriver::kRenderer);
+}
+
 TEST_F(Startup, OldCaptureFilesOfThisProgramAreRemoved)
 {
     const std::filesystem::path folder = device.MakeDirectory("/data/data/shim_test");

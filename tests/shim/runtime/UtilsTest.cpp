@@ -1,6 +1,7 @@
 #include "shim/runtime/utils/Files.h"
 #include "shim/runtime/utils/LogTag.h"
 #include "tests/support/Environment.h"
+#include "tests/support/WaitFor.h"
 
 #include <ZyvProfiler/OsUtils.h>
 #include <ZyvProfiler/WyxMemory.h>
@@ -9,7 +10,38 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
+#include <future>
 #include <thread>
+
+// This program is linked so that every call of free in it comes to __wrap_free, and __real_free is free itself.
+extern "C" void __real_free(void* block);  // NOLINT(bugprone-reserved-identifier): the linker's name
+
+namespace
+{
+
+// While a test holds them, blocks are noted instead of freed: a wrong one then fails the test and cannot corrupt
+// the heap, and a missing one fails it in every build, not only where a leak checker runs.
+struct HeldFrees
+{
+    static constexpr size_t kRoom = 4;
+    std::atomic<bool> holding = false;
+    std::atomic<size_t> count = 0;
+    std::array<std::atomic<void*>, kRoom> blocks = {};
+};
+HeldFrees g_held;
+
+}  // namespace
+
+extern "C" void __wrap_free(void* block)  // NOLINT(bugprone-reserved-identifier)
+{
+    if (!g_held.holding || block == nullptr)
+        return __real_free(block);
+    const size_t index = g_held.count++;
+    if (index < HeldFrees::kRoom)
+        g_held.blocks[index] = block;
+}
 
 namespace ZyvTest
 {
@@ -18,6 +50,21 @@ namespace
 
 using testing::Each;
 using testing::MatchesRegex;
+
+// Every block that `code` frees, none of them given back.
+template <typename Code>
+std::vector<void*> BlocksFreedBy(Code code)
+{
+    g_held.count = 0;
+    g_held.holding = true;
+    code();
+    g_held.holding = false;
+    std::vector<void*> freed;
+    for (size_t index = 0; index < std::min(g_held.count.load(), HeldFrees::kRoom); ++index)
+        freed.push_back(g_held.blocks[index]);
+    freed.resize(g_held.count, nullptr);  // frees beyond the room still count
+    return freed;
+}
 
 TEST(WyxMemory, NothingGivesNullAndAskedForZerosAreThere)
 {
@@ -40,14 +87,19 @@ TEST(WyxMemory, NothingGivesNullAndAskedForZerosAreThere)
     operator delete(text, 0, "", 0);
 }
 
-// The address sanitizer reports a block that is left, and one that is freed wrongly.
 TEST(WyxMemory, AnAlignedBlockIsFreedThroughTheAddressBeforeIt)
 {
     auto** const carved = static_cast<void**>(WyxCalloc(4 * sizeof(void*), kWyxZeroFill, WyxMemTypeDefault));
-    WyxAlignedFree(&carved[2], 0);
-    EXPECT_EQ(carved[0], nullptr);
-    carved[1] = carved;
-    WyxAlignedFree(&carved[2], 0);
+    for (void* const start : {static_cast<void*>(nullptr), static_cast<void*>(carved)})
+    {
+        // Only the word just before the block may be read.
+        carved[0] = carved[3] = carved;
+        carved[1] = start;
+        const std::vector<void*> freed = BlocksFreedBy([&] { WyxAlignedFree(&carved[2], 0); });
+        EXPECT_EQ(freed, start != nullptr ? std::vector{start} : std::vector<void*>());
+    }
+    EXPECT_THAT(BlocksFreedBy([] { WyxAlignedFree(nullptr, 0); }), testing::IsEmpty());
+    WyxFree(carved, 0);
 }
 
 TEST(WyxMutexTest, ItIsRecursiveExcludesOthersAndIgnoresASpareUnlock)
@@ -70,6 +122,20 @@ TEST(WyxMutexTest, ItIsRecursiveExcludesOthersAndIgnoresASpareUnlock)
     work();
     other.join();
     EXPECT_EQ(count, 2 * kRounds);
+    mutex->Destroy();
+}
+
+TEST(WyxMutexTest, OneThatLocksOnlyWhenSharedLetsEveryThreadThrough)
+{
+    WyxMutex* const mutex = WyxMutex::Create(WyxMutexLevel3, 1);
+    mutex->Lock();
+    std::future<void> other = std::async(std::launch::async, [&] {
+        mutex->Lock();
+        mutex->Unlock();
+    });
+    EXPECT_EQ(other.wait_for(kDeadline), std::future_status::ready);
+    mutex->Unlock();
+    other.wait();
     mutex->Destroy();
 }
 
