@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <thread>
@@ -60,6 +61,17 @@ void CompleteStop(Instance& instance)
                               ProtoWriter().Number(StoppedField::kInstanceId, instance.id));
 }
 
+// The service tells producers apart by this name, and a recording's configuration picks one by it exactly. Like
+// Perfetto's own client, this is the first word of the command line: the program as it was started, so a path
+// when it was started by one.
+std::string ProducerName()
+{
+    std::ifstream commandLine("/proc/self/cmdline");
+    std::string name;
+    std::getline(commandLine, name, '\0');
+    return name;
+}
+
 }  // namespace
 
 Producer& Producer::Get()
@@ -77,7 +89,7 @@ void Producer::Start()
     {
         if (m_wakeup.Descriptor().IsOpen())
         {
-            std::thread(&Producer::Run, this, ProducerSocketPath()).detach();
+            std::thread(&Producer::Run, this, ProducerSocketPath(), ProducerName()).detach();
             m_started = true;
         }
     }
@@ -106,12 +118,12 @@ std::vector<std::shared_ptr<Instance>> Producer::Instances()
     return m_instances;
 }
 
-void Producer::Run(const std::string& socketPath)
+void Producer::Run(const std::string& socketPath, const std::string& name)
 {
     pthread_setname_np(pthread_self(), "perfetto");
     for (;;)
     {
-        m_connection = ServiceConnection::Open(socketPath, m_wakeup);
+        m_connection = ServiceConnection::Open(socketPath, name, m_wakeup);
         if (m_connection)
         {
             Serve();

@@ -28,7 +28,7 @@ private:
         Factory factory;
     };
 
-    [[noreturn]] void Run(const std::string& socketPath);
+    [[noreturn]] void Run(const std::string& socketPath, const std::string& name);
     void Serve();
     void WaitForEvents();
     void OfferNewTypes();

@@ -1,5 +1,4 @@
 // The tracing client against the real service.
-#include "platform/android/Device.h"
 #include "tests/platform/perfetto/TracingService.h"
 
 #include <gmock/gmock.h>
@@ -124,10 +123,7 @@ protected:
     }
 
     // Enough that nothing is dropped, however slow the service is.
-    static std::string AmpleMemory(int pageSizeKb = 4)
-    {
-        return Recording::WithSharedMemory(ZyvPlatform::ProgramName(), 16384, pageSizeKb);
-    }
+    static std::string AmpleMemory(int pageSizeKb = 4) { return Recording::WithSharedMemory(16384, pageSizeKb); }
 };
 
 class PerfettoClientPages : public PerfettoClient, public testing::WithParamInterface<int>
