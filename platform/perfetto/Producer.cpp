@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 #include <thread>
 
 namespace perfetto::internal
@@ -80,25 +79,20 @@ Producer& Producer::Get()
     return producer;
 }
 
+// A thread that cannot be created throws std::system_error out of here, as it does out of Perfetto's own client,
+// and leaves the producer unstarted.
 void Producer::Start()
 {
     const std::lock_guard lock(m_mutex);
     if (m_started)
         return;
-    try
+    if (!m_wakeup.Descriptor().IsOpen())
     {
-        if (m_wakeup.Descriptor().IsOpen())
-        {
-            std::thread(&Producer::Run, this, ProducerSocketPath(), ProducerName()).detach();
-            m_started = true;
-        }
-    }
-    catch (const std::system_error& error)
-    {
-        ReportError(error.what());
-    }
-    if (!m_started)
         ReportError("cannot start the thread that talks to the tracing service");
+        return;
+    }
+    std::thread(&Producer::Run, this, ProducerSocketPath(), ProducerName()).detach();
+    m_started = true;
 }
 
 bool Producer::Register(const std::string& name, Factory factory)

@@ -17,6 +17,7 @@ class Producer
 public:
     static Producer& Get();
 
+    // Throws std::system_error when its thread cannot be created.
     void Start();
     bool Register(const std::string& name, Factory factory);
     std::vector<std::shared_ptr<Instance>> Instances();
