@@ -6,6 +6,9 @@
 #include <ZyvProfiler/ZyvProfilerAPI.h>
 #include <ZyvProfiler/ZyvProfilerDataProducerGL.h>
 
+#include <exception>
+#include <utility>
+
 using namespace CoreUtils;
 using RenderStages::kLogTag;
 
@@ -41,15 +44,25 @@ bool EnsureThreadRuns(std::thread& thread, void (*body)(), const char* name)
 
 }  // namespace
 
+// The tracing library throws when it cannot create its thread, which would end the application. It is left
+// alone after that, since it may be left half set up: the process runs on untraced.
 void GpuRenderingStagesDataSource::InitializePerfetto()
 {
-    if (sPerfettoInitialized)
+    static bool tried = false;
+    if (std::exchange(tried, true))
         return;
     ConfigureLogger();
     perfetto::TracingInitArgs args;
     args.backends = perfetto::kSystemBackend;
-    perfetto::Tracing::Initialize(args);
-    sPerfettoInitialized = true;
+    try
+    {
+        perfetto::Tracing::Initialize(args);
+        sPerfettoInitialized = true;
+    }
+    catch (const std::exception& error)
+    {
+        LogError(kLogTag, "Cannot start the tracing library (%s), so this process will not be traced.", error.what());
+    }
 }
 
 void GpuRenderingStagesDataSource::ConfigureLogger()
@@ -75,7 +88,7 @@ bool GpuRenderingStagesDataSource::ZyvProfilerInitialize()
 
 void GpuRenderingStagesDataSource::RegisterAsPerfettoDataSource()
 {
-    if (sDataSourceRegistered)
+    if (sDataSourceRegistered || !sPerfettoInitialized)
         return;
 
     // The threads come first. Without them a session would pile up results that nobody collects, and never stop.

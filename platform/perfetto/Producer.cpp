@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
-#include <system_error>
 #include <thread>
 
 namespace perfetto::internal
@@ -60,6 +60,17 @@ void CompleteStop(Instance& instance)
                               ProtoWriter().Number(StoppedField::kInstanceId, instance.id));
 }
 
+// The service tells producers apart by this name, and a recording's configuration picks one by it exactly. Like
+// Perfetto's own client, this is the first word of the command line: the program as it was started, so a path
+// when it was started by one.
+std::string ProducerName()
+{
+    std::ifstream commandLine("/proc/self/cmdline");
+    std::string name;
+    std::getline(commandLine, name, '\0');
+    return name;
+}
+
 }  // namespace
 
 Producer& Producer::Get()
@@ -68,25 +79,20 @@ Producer& Producer::Get()
     return producer;
 }
 
+// A thread that cannot be created throws std::system_error out of here, as it does out of Perfetto's own client,
+// and leaves the producer unstarted.
 void Producer::Start()
 {
     const std::lock_guard lock(m_mutex);
     if (m_started)
         return;
-    try
+    if (!m_wakeup.Descriptor().IsOpen())
     {
-        if (m_wakeup.Descriptor().IsOpen())
-        {
-            std::thread(&Producer::Run, this, ProducerSocketPath()).detach();
-            m_started = true;
-        }
-    }
-    catch (const std::system_error& error)
-    {
-        ReportError(error.what());
-    }
-    if (!m_started)
         ReportError("cannot start the thread that talks to the tracing service");
+        return;
+    }
+    std::thread(&Producer::Run, this, ProducerSocketPath(), ProducerName()).detach();
+    m_started = true;
 }
 
 bool Producer::Register(const std::string& name, Factory factory)
@@ -106,12 +112,12 @@ std::vector<std::shared_ptr<Instance>> Producer::Instances()
     return m_instances;
 }
 
-void Producer::Run(const std::string& socketPath)
+void Producer::Run(const std::string& socketPath, const std::string& name)
 {
     pthread_setname_np(pthread_self(), "perfetto");
     for (;;)
     {
-        m_connection = ServiceConnection::Open(socketPath, m_wakeup);
+        m_connection = ServiceConnection::Open(socketPath, name, m_wakeup);
         if (m_connection)
         {
             Serve();

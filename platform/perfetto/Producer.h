@@ -17,6 +17,7 @@ class Producer
 public:
     static Producer& Get();
 
+    // Throws std::system_error when its thread cannot be created.
     void Start();
     bool Register(const std::string& name, Factory factory);
     std::vector<std::shared_ptr<Instance>> Instances();
@@ -28,7 +29,7 @@ private:
         Factory factory;
     };
 
-    [[noreturn]] void Run(const std::string& socketPath);
+    [[noreturn]] void Run(const std::string& socketPath, const std::string& name);
     void Serve();
     void WaitForEvents();
     void OfferNewTypes();

@@ -1,6 +1,5 @@
 #include "platform/perfetto/ServiceConnection.h"
 
-#include "platform/android/Device.h"
 #include "platform/perfetto/ProtoReader.h"
 
 #include <sys/socket.h>
@@ -44,14 +43,16 @@ FileDescriptor DescriptorIn(const msghdr& message)
 
 }  // namespace
 
-std::shared_ptr<ServiceConnection> ServiceConnection::Open(const std::string& path, const Wakeup& wakeup)
+std::shared_ptr<ServiceConnection> ServiceConnection::Open(const std::string& path, std::string producerName,
+                                                           const Wakeup& wakeup)
 {
     FileDescriptor socket = ConnectTo(path);
-    return socket.IsOpen() ? std::make_shared<ServiceConnection>(std::move(socket), wakeup) : nullptr;
+    return socket.IsOpen() ? std::make_shared<ServiceConnection>(std::move(socket), std::move(producerName), wakeup)
+                           : nullptr;
 }
 
-ServiceConnection::ServiceConnection(FileDescriptor socket, const Wakeup& wakeup)
-    : m_wakeup(wakeup), m_socket(std::move(socket))
+ServiceConnection::ServiceConnection(FileDescriptor socket, std::string producerName, const Wakeup& wakeup)
+    : m_producerName(std::move(producerName)), m_wakeup(wakeup), m_socket(std::move(socket))
 {
     SendRequest(FrameField::kBind, ProtoWriter().Text(BindField::kServiceName, kProducerPort));
 }
@@ -174,7 +175,7 @@ bool ServiceConnection::CompleteHandshake(const ProtoReader& bindReply)
     // With scraping the service also copies unfinished chunks, so packets survive a sudden exit.
     Invoke(Method::kInitializeConnection,
            ProtoWriter()
-               .Text(InitializeField::kProducerName, ZyvPlatform::ProgramName())
+               .Text(InitializeField::kProducerName, m_producerName)
                .Number(InitializeField::kScraping, kScrapingEnabled),
            /*wantReply=*/true);
     m_commandRequestId = Invoke(Method::kGetAsyncCommand, {}, /*wantReply=*/true);

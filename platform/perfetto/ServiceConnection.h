@@ -21,9 +21,11 @@ class ProtoReader;
 class ServiceConnection
 {
 public:
-    // Null when no service listens at `path`. `wakeup` is signalled when PollRequest has changed.
-    static std::shared_ptr<ServiceConnection> Open(const std::string& path, const Wakeup& wakeup);
-    ServiceConnection(FileDescriptor socket, const Wakeup& wakeup);
+    // Null when no service listens at `path`. The service knows us by `producerName`. `wakeup` is signalled when
+    // PollRequest has changed.
+    static std::shared_ptr<ServiceConnection> Open(const std::string& path, std::string producerName,
+                                                   const Wakeup& wakeup);
+    ServiceConnection(FileDescriptor socket, std::string producerName, const Wakeup& wakeup);
 
     // Does nothing once the connection is closed: ids mean something else to the next service.
     void Call(Method method, const ProtoWriter& arguments);
@@ -49,6 +51,7 @@ private:
     bool HandleFrame(const ProtoReader& frame, std::vector<Command>& commands);
     bool CompleteHandshake(const ProtoReader& bindReply);
 
+    const std::string m_producerName;
     const Wakeup& m_wakeup;
     FrameSplitter m_frames;
     FileDescriptor m_receivedDescriptor;

@@ -26,12 +26,13 @@ start_tracing_service() {
 
 # recording_config PROGRAM
 # The file is written as the run goes, so its length has no limit. The larger shared memory lets a fast program
-# outrun the service for a while without losing packets.
+# outrun the service for a while without losing packets. The service knows the program by the first word of its
+# command line, so PROGRAM is named as it is started: a path if it is started by one.
 recording_config() {
     cat <<CONFIG
 buffers { size_kb: 65536 }
 data_sources { config { name: "gpu.renderstages" } }
-producers { producer_name: "$(printf %s "${1##*/}" | tr -d '"\\\n')" shm_size_kb: 4096 }
+producers { producer_name: "$(printf %s "$1" | tr -d '"\\\n')" shm_size_kb: 4096 }
 write_into_file: true
 file_write_period_ms: 1000
 CONFIG

@@ -124,7 +124,7 @@ TEST_F(RenderingApplication, EveryFrameReachesTheTrace)
     constexpr int kFrames = 600;
     constexpr int kFramesInFlight = 3;
     StartService();
-    Recording recording(kRenderStages, Recording::WithSharedMemory(program_invocation_short_name, 4096));
+    Recording recording(kRenderStages, Recording::WithSharedMemory(4096));
     CreateContext();
     ASSERT_TRUE(WaitFor([] { return GpuRenderingStagesDataSource::sOutstandingStopClosures == 1; }));
     const uint64_t begin = BootNanoseconds();
@@ -209,8 +209,7 @@ TEST_F(RenderingApplication, TracingWorksWithAServiceThatComesLateAndIsRestarted
 TEST_F(RenderingApplication, RenderingGoesOnWhileTheSharedMemoryIsFull)
 {
     StartService();
-    Recording recording(kRenderStages,
-                        Recording::kLive + Recording::WithSharedMemory(program_invocation_short_name, 16));
+    Recording recording(kRenderStages, Recording::kLive + Recording::WithSharedMemory(16));
     CreateContext();
     ASSERT_TRUE(RenderUntilStagesArrive(recording));
 

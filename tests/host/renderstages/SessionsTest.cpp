@@ -297,19 +297,39 @@ TEST_F(Sessions, TheHostLogsUnderTheProducersNameAndTheThreadsAreNamed)
     EXPECT_EQ(threads.count("kpdp/poll\n"), 1U);
 }
 
+// The tracing library throws when it cannot create its thread, and may be unusable after that: then it is neither
+// initialised again nor given the data source. Both threads of our own are needed too.
 TEST(RegistrationDeathTest, WithoutThreadsTheApplicationRunsOnUntraced)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto registerWithoutThreads = [] {
+    const ScopedVariable nowhere("PERFETTO_PRODUCER_SOCK_NAME", "no-tracing-service-here");
+    const auto forbidThreads = [] {
         pthread_attr_t impossible;
         pthread_attr_init(&impossible);
         pthread_attr_setstacksize(&impossible, size_t{1} << 60);
         pthread_setattr_default_np(&impossible);
-        DataSource::InitializePerfetto();
-        DataSource::RegisterAsPerfettoDataSource();
-        _exit(DataSource::sDataSourceRegistered ? 1 : 0);
     };
-    EXPECT_EXIT(registerWithoutThreads(), testing::ExitedWithCode(0), "Cannot create thread kpdp/main");
+    const struct
+    {
+        bool tracingLibraryHasItsThread;
+        const char* message;
+    } cases[] = {
+        {false, "Cannot start the tracing library .+, so this process will not be traced"},
+        {true, "Cannot create thread kpdp/main"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto registerWithoutThreads = [&] {
+            if (c.tracingLibraryHasItsThread)
+                DataSource::InitializePerfetto();
+            forbidThreads();
+            DataSource::InitializePerfetto();
+            DataSource::InitializePerfetto();
+            DataSource::RegisterAsPerfettoDataSource();
+            _exit(DataSource::sDataSourceRegistered ? 1 : 0);
+        };
+        EXPECT_EXIT(registerWithoutThreads(), testing::ExitedWithCode(0), c.message);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // The tracing client against the real service.
-#include "platform/android/Device.h"
 #include "tests/platform/perfetto/TracingService.h"
 
 #include <gmock/gmock.h>
@@ -117,17 +116,16 @@ protected:
 
     static void Register()
     {
-        perfetto::Tracing::Initialize({perfetto::kSystemBackend});
+        perfetto::TracingInitArgs args;
+        args.backends = perfetto::kSystemBackend;
+        perfetto::Tracing::Initialize(args);
         perfetto::DataSourceDescriptor descriptor;
         descriptor.set_name(kName);
         ASSERT_TRUE(TestSource::Register(descriptor));
     }
 
     // Enough that nothing is dropped, however slow the service is.
-    static std::string AmpleMemory(int pageSizeKb = 4)
-    {
-        return Recording::WithSharedMemory(ZyvPlatform::ProgramName(), 16384, pageSizeKb);
-    }
+    static std::string AmpleMemory(int pageSizeKb = 4) { return Recording::WithSharedMemory(16384, pageSizeKb); }
 };
 
 class PerfettoClientPages : public PerfettoClient, public testing::WithParamInterface<int>
@@ -283,15 +281,17 @@ TEST_F(PerfettoClient, AnInstanceOfALostServiceDoesNotDisturbTheNextService)
     EXPECT_THAT(Timestamps(recording.Finish()), ElementsAre(2, 3, 4));
 }
 
+// Perfetto's own client says so in its own words.
 TEST_F(PerfettoClient, ASecondOpenPacketAborts)
 {
+    constexpr const char* kOpenPacket = "still open|is_finalized";
     Register();
     Recording recording(kName);
     ASSERT_TRUE(Reaches(gHistory.started, 1));
     TestSource::Trace([](TestSource::TraceContext context) {
         const auto packet = context.NewTracePacket();
-        EXPECT_DEATH(context.NewTracePacket(), "still open");
-        EXPECT_DEATH(context.Flush(), "still open");
+        EXPECT_DEATH(context.NewTracePacket(), kOpenPacket);
+        EXPECT_DEATH(context.Flush(), kOpenPacket);
         packet->Finalize();
         WriteTo(context, 1);
     });

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 
@@ -112,10 +113,10 @@ Recording::Recording(const std::string& dataSource, const std::string& moreConfi
     EXPECT_TRUE(WaitFor([&] { return m_client->Output().find('\0') != std::string::npos; })) << m_client->Output();
 }
 
-std::string Recording::WithSharedMemory(const std::string& program, int sizeKb, int pageSizeKb)
+std::string Recording::WithSharedMemory(int sizeKb, int pageSizeKb)
 {
-    return "producers { producer_name: \"" + program + "\" shm_size_kb: " + std::to_string(sizeKb) +
-           " page_size_kb: " + std::to_string(pageSizeKb) + " }\n";
+    return "producers { producer_name: \"" + std::string(program_invocation_name) +
+           "\" shm_size_kb: " + std::to_string(sizeKb) + " page_size_kb: " + std::to_string(pageSizeKb) + " }\n";
 }
 
 RecordedTrace Recording::SoFar() const

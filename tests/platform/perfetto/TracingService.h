@@ -74,8 +74,9 @@ public:
     // `moreConfig` is added to the recording's configuration, in its text form.
     explicit Recording(const std::string& dataSource, const std::string& moreConfig = "");
 
-    // Configuration that gives the named program shared memory of another size than the usual 256 KiB.
-    static std::string WithSharedMemory(const std::string& program, int sizeKb, int pageSizeKb = 4);
+    // Configuration that gives this process shared memory of another size than the usual 256 KiB. The service
+    // picks the producer by the name that the client gives it, the program as it was started.
+    static std::string WithSharedMemory(int sizeKb, int pageSizeKb = 4);
 
     // Configuration that has the service write the file as it goes, for SoFar.
     static constexpr const char* kLive = "write_into_file: true file_write_period_ms: 100 flush_period_ms: 100\n";

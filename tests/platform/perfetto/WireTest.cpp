@@ -71,7 +71,7 @@ protected:
         int ends[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
         m_service = FileDescriptor(ends[0]);
-        m_connection.emplace(FileDescriptor(ends[1]), m_wakeup);
+        m_connection.emplace(FileDescriptor(ends[1]), "test", m_wakeup);
     }
 
     Wakeup m_wakeup;

@@ -32,7 +32,8 @@ struct TracingInitArgs
 class Tracing
 {
 public:
-    // Starts looking for the service in the background. Later calls do nothing.
+    // Starts looking for the service in the background. Later calls do nothing. Throws std::system_error when
+    // the thread that does so cannot be created, and Register then returns false.
     static void Initialize(const TracingInitArgs& args);
 };
 
