@@ -55,6 +55,7 @@ void EndTrace()
     QueueLastPacket();
     if (const Status status = DataSource::ZyvProfilerDeselectProcess(kAllProcesses); status != kStatusSuccess)
         LogError(kLogTag, "ZyvProfilerVkDeselectProcess returned %d", static_cast<int>(status));
+    StartTraceDeferredByAContext();
 }
 
 void EndStoppedSessions()

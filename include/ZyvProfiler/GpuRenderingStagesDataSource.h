@@ -43,6 +43,8 @@ public:
 
     static ZyvProfiler::Status ZyvProfilerSelectProcess(int pid, unsigned int timeoutMs);
     static ZyvProfiler::Status ZyvProfilerDeselectProcess(int pid);
+    // What the shim calls at each context creation. It waits for no stop: while the profiler is busy for more than a
+    // few milliseconds it gives kStatusTimedOut, and the poll thread starts the trace once it is done.
     static ZyvProfiler::Status ZyvProfilerStartRenderingStagesTrace();
     // Both empty `data` first.
     static ZyvProfiler::Status ZyvProfilerPollRenderingStagesTrace(ZyvProfiler::RenderingStagesData& data);

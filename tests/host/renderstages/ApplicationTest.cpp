@@ -7,6 +7,7 @@
 #include <ZyvProfiler/GpuRenderingStagesDataSource.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -15,10 +16,27 @@ namespace ZyvTest
 namespace
 {
 
+using std::chrono::milliseconds;
 using testing::HasSubstr;
 using ZyvExample::Scene;
+using DataSource = GpuRenderingStagesDataSource;
 
 constexpr Size kSize{64, 48};
+
+// A stop waits up to a second for the shim, so a creation that waited for one would take longer than this. Under a
+// sanitizer the renderer itself takes a few hundred milliseconds now and then.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZYV_TEST_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZYV_TEST_SANITIZED
+#endif
+#endif
+#ifdef ZYV_TEST_SANITIZED
+constexpr milliseconds kLongestCreation{700};
+#else
+constexpr milliseconds kLongestCreation{100};
+#endif
 
 bool HasStages(const RecordedTrace& trace)
 {
@@ -61,13 +79,16 @@ protected:
         m_scene.emplace(kSize);
     }
 
-    // Leaves the first context current again.
+    // How long eglCreateContext takes. The first context stays current.
     std::chrono::steady_clock::duration TimeToCreateAnotherContext()
     {
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
         const auto start = std::chrono::steady_clock::now();
-        const HeadlessContext another(*m_display, kSize);
+        const EGLContext another =
+            eglCreateContext(m_display->Handle(), m_display->Config(), EGL_NO_CONTEXT, attributes);
         const auto end = std::chrono::steady_clock::now();
-        m_context->MakeCurrent();
+        EXPECT_NE(another, EGL_NO_CONTEXT);
+        eglDestroyContext(m_display->Handle(), another);
         return end - start;
     }
 
@@ -75,10 +96,16 @@ protected:
     {
         for (; frames > 0; --frames)
         {
+            if (m_contextEveryFrame)
+                m_longestCreation = std::max(m_longestCreation, TimeToCreateAnotherContext());
             m_scene->Draw(m_frame++);
             m_context->Swap();
         }
     }
+
+    // Like an application that creates a context before each swap.
+    void CreateAContextEveryFrame() { m_contextEveryFrame = true; }
+    std::chrono::steady_clock::duration LongestCreation() const { return m_longestCreation; }
 
     template <typename Condition>
     [[nodiscard]] bool RenderUntil(Condition condition)
@@ -117,6 +144,8 @@ private:
     std::optional<HeadlessContext> m_context;
     std::optional<Scene> m_scene;
     uint64_t m_frame = 0;
+    bool m_contextEveryFrame = false;
+    std::chrono::steady_clock::duration m_longestCreation{};
 };
 
 TEST_F(RenderingApplication, EveryFrameReachesTheTrace)
@@ -172,6 +201,26 @@ TEST_F(RenderingApplication, OverlappingSessionsEachGetStages)
     const uint64_t firstEnd = BootNanoseconds();
     ASSERT_TRUE(RenderUntil([&] { return RenderStagesOf(second.SoFar()).back().start > firstEnd; }));
     ExpectStagesSince(firstBegin, StopWhileRendering(second));
+}
+
+// The trace is stopped at the end of each recording. Meanwhile the application renders on, and the trace that its
+// contexts ask for starts again once the stop is over.
+TEST_F(RenderingApplication, ContextsAreCreatedAtOnceWhileRecordingsEnd)
+{
+    StartService();
+    CreateContext();
+    CreateAContextEveryFrame();
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint64_t begin = BootNanoseconds();
+        Recording recording(kRenderStages, Recording::kLive);
+        ASSERT_TRUE(RenderUntilStagesArrive(recording));
+        ExpectStagesSince(begin, StopWhileRendering(recording));
+        ASSERT_TRUE(RenderUntil([] { return DataSource::sOutstandingStopClosures == 0; }));
+    }
+    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(LongestCreation());
+    RecordProperty("longestCreationMicroseconds", static_cast<int>(longest.count()));
+    EXPECT_LT(longest, kLongestCreation);
 }
 
 // A stop that finds the application idle is not confirmed by the shim, which leaves it in another state.

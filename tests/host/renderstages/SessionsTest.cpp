@@ -95,7 +95,7 @@ protected:
         EXPECT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures == 0; }));
     }
 
-    static void CreateContext() { DataSource::ZyvProfilerStartRenderingStagesTrace(); }
+    static ZyvProfiler::Status CreateContext() { return DataSource::ZyvProfilerStartRenderingStagesTrace(); }
 
     static void DuringNextStop(std::function<void()> action)
     {
@@ -231,19 +231,35 @@ TEST_F(Sessions, ASessionThatBeginsWhileTheTraceIsEndingGetsANewTrace)
     EXPECT_EQ(gProfiler.starts, 1);
 }
 
+// The application must not wait for the stop, and the trace that it wants starts after it all the same.
 TEST_F(Sessions, AContextCreatedWhileTheTraceIsEndingStartsTheNextOne)
 {
+    using std::future_status::ready;
     CreateContext();
-    std::future<ZyvProfiler::Status> start;
-    DuringNextStop([&start] {
-        start = std::async(std::launch::async, &DataSource::ZyvProfilerStartRenderingStagesTrace);
-        EXPECT_EQ(start.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    gProfiler.starts = 0;
+    std::promise<void> stopping;
+    std::promise<void> stopMayEnd;
+    DuringNextStop([&stopping, mayEnd = stopMayEnd.get_future().share()] {
+        stopping.set_value();
+        mayEnd.wait();
     });
     Recording recording(kRenderStages);
     ASSERT_TRUE(ActiveSessionsBecome(1));
-    recording.Stop();
-    ASSERT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures == 0; }));  // orders us after the action
-    EXPECT_EQ(start.get(), ZyvProfiler::kStatusSuccess);
+    recording.RequestStop();
+    ASSERT_EQ(stopping.get_future().wait_for(kDeadline), ready);
+
+    std::future<ZyvProfiler::Status> start = std::async(std::launch::async, &CreateContext);
+    EXPECT_EQ(start.wait_for(kDeadline), ready);
+    stopMayEnd.set_value();
+    EXPECT_NE(start.get(), ZyvProfiler::kStatusSuccess);
+    recording.Finish();
+    EXPECT_TRUE(WaitFor([] { return gProfiler.starts == 1; }));
+
+    Recording next(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    Render(SurfaceLasting(1));
+    EXPECT_THAT(SurfaceLengths(next.Stop()), ElementsAre(1));
+    EXPECT_EQ(gProfiler.starts, 1);
 }
 
 TEST_F(Sessions, ASessionThatTookNoTimeIsPaddedAndEndsTheTrace)
