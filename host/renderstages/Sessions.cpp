@@ -5,6 +5,7 @@
 #include "host/renderstages/TraceClock.h"
 
 #include <cinttypes>
+#include <set>
 
 using namespace CoreUtils;
 using namespace RenderStages;
@@ -30,6 +31,39 @@ void AnnounceStop()
     gOldestUnclaimedStop.compare_exchange_strong(expected, steady_clock::now());
 }
 
+// The time of day at the set-up of each session that still exists. Each keeps its own, so that one that is set
+// up takes nothing from those that are still running or stopping.
+class SetUpTimes
+{
+public:
+    void Add(uint64_t timeOfDayMicroseconds)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_times.insert(timeOfDayMicroseconds);
+    }
+
+    void Remove(uint64_t timeOfDayMicroseconds)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_times.find(timeOfDayMicroseconds); found != m_times.end())
+            m_times.erase(found);
+    }
+
+    // Without a session, the latest set-up: nothing is written then anyway.
+    int64_t Earliest()
+    {
+        const std::lock_guard lock(m_mutex);
+        return static_cast<int64_t>(m_times.empty() ? DataSource::sStartOfTraceTODMicroseconds.load()
+                                                    : *m_times.begin());
+    }
+
+private:
+    std::mutex m_mutex;  // innermost
+    std::multiset<uint64_t> m_times;
+};
+
+SetUpTimes& gSetUps = *new SetUpTimes;
+
 uint64_t MillisecondsSince(system_clock::time_point start)
 {
     return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now() - start).count());
@@ -51,6 +85,17 @@ bool RenderStages::ClaimStopsWaitingFor(milliseconds duration)
     return true;
 }
 
+int64_t RenderStages::StartOfEarliestSession()
+{
+    return gSetUps.Earliest();
+}
+
+GpuRenderingStagesDataSource::~GpuRenderingStagesDataSource()
+{
+    if (m_setUp)
+        gSetUps.Remove(m_startOfTraceTODMicroseconds);
+}
+
 void GpuRenderingStagesDataSource::OnSetup(const SetupArgs& args)
 {
     LogInfo(kLogTag, "OnSetup called, name: %s, trace_duration_ms: %d, tracing_session_id: %" PRIu64 ", session: %p",
@@ -63,6 +108,12 @@ void GpuRenderingStagesDataSource::OnSetup(const SetupArgs& args)
         SetStartOfTrace(*now);
         sLastTraceTimeMilliseconds = 0;
     }
+    else
+    {
+        m_startOfTraceTODMicroseconds = sStartOfTraceTODMicroseconds;
+    }
+    if (!std::exchange(m_setUp, true))
+        gSetUps.Add(m_startOfTraceTODMicroseconds);
     m_specificationsPending = true;
 }
 

@@ -28,14 +28,19 @@ int64_t TimeOfDay()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A surface that is known by its length. It lies ahead, so that no session starts after it.
-RenderingStagesData SurfaceLasting(int64_t microseconds)
+// A surface that is known by its length.
+RenderingStagesData SurfaceLasting(int64_t microseconds, int64_t start)
 {
-    const int64_t start = TimeOfDay() + std::chrono::microseconds(std::chrono::hours(1)).count();
     RenderingStagesData data;
     AddContext(data, 1);
     AddSurface(data, start, start + microseconds);
     return data;
+}
+
+// One that lies ahead, so that no session starts after it.
+RenderingStagesData SurfaceLasting(int64_t microseconds)
+{
+    return SurfaceLasting(microseconds, TimeOfDay() + std::chrono::microseconds(std::chrono::hours(1)).count());
 }
 
 std::vector<uint64_t> SurfaceLengths(const RecordedTrace& trace)
@@ -191,6 +196,20 @@ TEST_F(Sessions, ASessionStopsInTimeWhileAnotherGoesOn)
     EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(1, 2, 3));
 }
 
+TEST_F(Sessions, ResultsFromBeforeASecondSessionStillReachTheFirst)
+{
+    CreateContext();
+    Recording first(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    const int64_t rendered = TimeOfDay() + 1;
+    Recording second(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(2));
+    Render(SurfaceLasting(1, rendered));
+    Render(SurfaceLasting(2));
+    EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(2));
+    EXPECT_THAT(SurfaceLengths(first.Stop()), ElementsAre(1, 2));
+}
+
 TEST_F(Sessions, SessionsThatEndTogetherShareTheFinalResults)
 {
     CreateContext();
@@ -211,6 +230,7 @@ TEST_F(Sessions, SessionsThatEndTogetherShareTheFinalResults)
     EXPECT_EQ(gProfiler.stops, 1);
 }
 
+// The first one's final results are its own, although they come after the second one's set-up.
 TEST_F(Sessions, ASessionThatBeginsWhileTheTraceIsEndingGetsANewTrace)
 {
     CreateContext();
@@ -219,13 +239,14 @@ TEST_F(Sessions, ASessionThatBeginsWhileTheTraceIsEndingGetsANewTrace)
     DuringNextStop([begun = secondHasBegun.get_future().share()] { begun.wait(); });
     Recording first(kRenderStages);
     ASSERT_TRUE(ActiveSessionsBecome(1));
+    gProfiler.GiveAtStop(SurfaceLasting(3, TimeOfDay() + 1));
     first.RequestStop();
     ASSERT_TRUE(WaitFor([] { return gProfiler.stops == 1; }));
 
     Recording second(kRenderStages);
     ASSERT_TRUE(ActiveSessionsBecome(1));
     secondHasBegun.set_value();
-    first.Finish();
+    EXPECT_THAT(SurfaceLengths(first.Finish()), ElementsAre(3));
     Render(SurfaceLasting(1));
     EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(1));
     EXPECT_EQ(gProfiler.starts, 1);
