@@ -108,13 +108,15 @@ public:
 
 private:
     bool LeavesOut(const GpuRenderingStagesTracePacket& item);
-    static void CompletePendingStop(TraceContext& ctx);
+    // Completes the session's stop if it is pending and numbered up to the given one.
+    static void CompletePendingStop(TraceContext& ctx, uint64_t lastStopNumber);
 
     std::atomic<bool> m_specificationsPending = false;
     uint64_t m_startOfTraceTODMicroseconds = 0;
     uint64_t m_startOfTraceMonotonicNanoseconds = 0;
     std::function<void()> m_stopClosure;
     std::atomic<bool> m_stopPending = false;  // m_stopClosure waits to be run
+    uint64_t m_stopNumber = 0;                // in the order of all stops; set before m_stopPending
     bool m_started = false;                   // counted in the two numbers of sessions
     bool m_setUp = false;                     // m_startOfTraceTODMicroseconds is one of the sessions' set-ups
     bool m_followingSurface = false;          // the latest item was a surface or one of its stages; trace thread

@@ -113,6 +113,13 @@ protected:
         return WaitFor([&] { return DataSource::sActiveTraceSessions == count; });
     }
 
+    static size_t QueuedMarkers()
+    {
+        const std::lock_guard lock(DataSource::sWorkMutex);
+        return std::count_if(DataSource::sWorkQueue.begin(), DataSource::sWorkQueue.end(),
+                             [](const RenderStages::WorkItem& item) { return item.lastPacket; });
+    }
+
     // Returns once the poll thread has taken the results.
     static void Render(RenderingStagesData data)
     {
@@ -208,6 +215,44 @@ TEST_F(Sessions, ResultsFromBeforeASecondSessionStillReachTheFirst)
     Render(SurfaceLasting(2));
     EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(2));
     EXPECT_THAT(SurfaceLengths(first.Stop()), ElementsAre(1, 2));
+}
+
+// While the trace thread is held up, an early stop is due for completion and then the last session stops. The
+// last one still gets its final results, and the session after it gets none of them.
+TEST_F(Sessions, AStopThatComesWhileAnEarlierOneIsCompletedWaitsForItsFinalResults)
+{
+    CreateContext();
+    Recording earlier(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    Recording last(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(2));
+    gProfiler.GiveAtStop(SurfaceLasting(5));
+    earlier.RequestStop();
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+
+    std::optional<decltype(RenderStages::LockProfiler())> profiler;
+    bool holding = false;
+    DataSource::Trace([&](DataSource::TraceContext ctx) {
+        // The earlier session was set up first, so the trace thread comes to it first.
+        if (std::exchange(holding, true))
+            return;
+        const auto session = ctx.GetDataSourceLocked();
+        Render(SurfaceLasting(1));
+        ASSERT_TRUE(WaitFor([] { return QueuedMarkers() == 1; }));
+        profiler.emplace(RenderStages::LockProfiler());
+        last.RequestStop();
+        ASSERT_TRUE(ActiveSessionsBecome(0));
+    });
+    ASSERT_TRUE(profiler);
+    ASSERT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures <= 1; }));
+    profiler.reset();
+
+    EXPECT_THAT(SurfaceLengths(last.Finish()), ElementsAre(1, 5));
+    EXPECT_THAT(SurfaceLengths(earlier.Finish()), testing::Contains(1));
+    Recording next(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    Render(SurfaceLasting(2));
+    EXPECT_THAT(SurfaceLengths(next.Stop()), ElementsAre(2));
 }
 
 TEST_F(Sessions, SessionsThatEndTogetherShareTheFinalResults)
