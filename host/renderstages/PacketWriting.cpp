@@ -106,8 +106,25 @@ void WriteQueueSubmission(VulkanApiEvent::VkQueueSubmit& submit, const WorkItem&
 
 }  // namespace
 
+// Results are converted once for all sessions, so a session that was set up later receives some from before. It
+// leaves out such surfaces with their stages, which follow them, as the conversion does for the earliest session.
+bool GpuRenderingStagesDataSource::LeavesOut(const GpuRenderingStagesTracePacket& item)
+{
+    const bool early = item.timestampMicroseconds <= m_startOfTraceTODMicroseconds;
+    if (item.stageID == WorkItem::kSurfaceStageID)
+    {
+        m_followingSurface = true;
+        return m_surfaceLeftOut = early;
+    }
+    if (item.stageID >= WorkItem::kQueueSubmissionStageID)
+        m_followingSurface = false;
+    return m_followingSurface && (m_surfaceLeftOut || early);
+}
+
 void GpuRenderingStagesDataSource::OnTrace(TraceContext& ctx, GpuRenderingStagesTracePacket& item)
 {
+    if (LeavesOut(item))
+        return;
     if (m_specificationsPending)
     {
         LogDebug(kLogTag, "First Tracing lambda called, session: %p", static_cast<void*>(this));

@@ -32,10 +32,11 @@ Status QueueResultsOf(Status (*collect)(RenderingStagesData&))
     return status;
 }
 
-void QueueLastPacket()
+void QueueLastPacket(StopNumber lastStop)
 {
     WorkItem marker;
     marker.lastPacket = true;
+    marker.lastStopNumber = lastStop;
     QueueWork(std::move(marker));
 }
 
@@ -52,9 +53,11 @@ void EndTrace()
     const auto lock = LockProfiler();
     if (QueueResultsOf(&DataSource::ZyvProfilerStopRenderingStagesTrace) != kStatusWrongState)
         NoteTraceStoppedBetweenSessions();
-    QueueLastPacket();
+    // Every session that has stopped so far has all its results queued now, since the trace has ended.
+    QueueLastPacket(ClaimStopsOlderThan(milliseconds::zero()));
     if (const Status status = DataSource::ZyvProfilerDeselectProcess(kAllProcesses); status != kStatusSuccess)
         LogError(kLogTag, "ZyvProfilerVkDeselectProcess returned %d", static_cast<int>(status));
+    StartTraceDeferredByAContext();
 }
 
 void EndStoppedSessions()
@@ -65,17 +68,14 @@ void EndStoppedSessions()
     DataSource::sLastTraceTimeMilliseconds = 0;
 }
 
+// The results of a session that stopped this long ago have all been polled. One that has stopped since may be the
+// last, and its results will come with the end of the trace.
 void ServeActiveSessions()
 {
     RestartTraceStoppedBetweenSessions();
     QueueResultsOf(&DataSource::ZyvProfilerPollRenderingStagesTrace);
-    if (DataSource::sActiveTraceSessions == 0 || !ClaimStopsWaitingFor(kLongestWaitForOtherSessions))
-        return;
-    // The claim also covers a stop that has come since the test, and that one may have been the last.
-    if (DataSource::sActiveTraceSessions == 0)
-        EndStoppedSessions();
-    else
-        QueueLastPacket();
+    if (const StopNumber lastStop = ClaimStopsOlderThan(kLongestWaitForOtherSessions); lastStop != kNoStop)
+        QueueLastPacket(lastStop);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void GpuRenderingStagesDataSource::Poll()
         IdleWhileNoSessionIsOutstanding();
         if (sActiveTraceSessions != 0)
             ServeActiveSessions();
-        else if (ClaimStopsWaitingFor(milliseconds::zero()))
+        else if (StopsAreUnclaimed())
             EndStoppedSessions();
         AnnounceWork();
         std::this_thread::sleep_for(kPollInterval);

@@ -13,6 +13,10 @@ namespace RenderStages
 // The application starts the trace only when it creates a context, which it may never do again. So once the poll
 // thread has stopped the trace, it is the one that has to start it for the next session.
 void NoteTraceStoppedBetweenSessions();
+// Also starts the trace that a context asked for while the profiler was busy.
 void RestartTraceStoppedBetweenSessions();
+
+// A context that is created while the poll thread ends the trace does not wait: this starts its trace afterwards.
+void StartTraceDeferredByAContext();
 
 }  // namespace RenderStages

@@ -1,4 +1,5 @@
 // From the profiler's results to work items.
+#include "host/renderstages/Sessions.h"
 #include "host/renderstages/SurfaceAttributes.h"
 #include "host/renderstages/WorkQueue.h"
 
@@ -185,7 +186,7 @@ private:
         return nullptr;
     }
 
-    const int64_t m_startOfTrace = static_cast<int64_t>(DataSource::sStartOfTraceTODMicroseconds);
+    const int64_t m_startOfTrace = StartOfEarliestSession();
     size_t m_surfaces = 0;
     size_t m_stages = 0;
 };

@@ -4,7 +4,10 @@
 #include "host/renderstages/Common.h"
 #include "host/renderstages/TraceClock.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <deque>
+#include <set>
 
 using namespace CoreUtils;
 using namespace RenderStages;
@@ -19,16 +22,76 @@ namespace
 {
 
 constexpr milliseconds kIdleInterval{50};
-constexpr steady_clock::time_point kNoStop = steady_clock::time_point::max();
 
-// When the oldest stop came that the poll thread has yet to see to.
-std::atomic<steady_clock::time_point> gOldestUnclaimedStop = kNoStop;
-
-void AnnounceStop()
+// The stops in the order in which they came, and how many of them markers have been queued for.
+class StopLedger
 {
-    steady_clock::time_point expected = kNoStop;
-    gOldestUnclaimedStop.compare_exchange_strong(expected, steady_clock::now());
-}
+public:
+    StopNumber Announce()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_unclaimed.push_back(steady_clock::now());
+        return m_claimed + m_unclaimed.size();
+    }
+
+    StopNumber ClaimOlderThan(milliseconds age)
+    {
+        const steady_clock::time_point cutoff = steady_clock::now() - age;
+        const std::lock_guard lock(m_mutex);
+        const auto younger = std::find_if(m_unclaimed.begin(), m_unclaimed.end(),
+                                          [cutoff](steady_clock::time_point stop) { return stop > cutoff; });
+        if (younger == m_unclaimed.begin())
+            return kNoStop;
+        m_claimed += static_cast<StopNumber>(younger - m_unclaimed.begin());
+        m_unclaimed.erase(m_unclaimed.begin(), younger);
+        return m_claimed;
+    }
+
+    bool HasUnclaimed()
+    {
+        const std::lock_guard lock(m_mutex);
+        return !m_unclaimed.empty();
+    }
+
+private:
+    std::mutex m_mutex;  // innermost
+    StopNumber m_claimed = 0;
+    std::deque<steady_clock::time_point> m_unclaimed;
+};
+
+// The time of day at the set-up of each session that still exists. Each keeps its own, so that one that is set
+// up takes nothing from those that are still running or stopping.
+class SetUpTimes
+{
+public:
+    void Add(uint64_t timeOfDayMicroseconds)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_times.insert(timeOfDayMicroseconds);
+    }
+
+    void Remove(uint64_t timeOfDayMicroseconds)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_times.find(timeOfDayMicroseconds); found != m_times.end())
+            m_times.erase(found);
+    }
+
+    // Without a session, the latest set-up: nothing is written then anyway.
+    int64_t Earliest()
+    {
+        const std::lock_guard lock(m_mutex);
+        return static_cast<int64_t>(m_times.empty() ? DataSource::sStartOfTraceTODMicroseconds.load()
+                                                    : *m_times.begin());
+    }
+
+private:
+    std::mutex m_mutex;  // innermost
+    std::multiset<uint64_t> m_times;
+};
+
+StopLedger& gStops = *new StopLedger;
+SetUpTimes& gSetUps = *new SetUpTimes;
 
 uint64_t MillisecondsSince(system_clock::time_point start)
 {
@@ -43,12 +106,25 @@ void RenderStages::IdleWhileNoSessionIsOutstanding()
         std::this_thread::sleep_for(kIdleInterval);
 }
 
-bool RenderStages::ClaimStopsWaitingFor(milliseconds duration)
+StopNumber RenderStages::ClaimStopsOlderThan(milliseconds age)
 {
-    if (gOldestUnclaimedStop.load() > steady_clock::now() - duration)
-        return false;
-    gOldestUnclaimedStop = kNoStop;
-    return true;
+    return gStops.ClaimOlderThan(age);
+}
+
+bool RenderStages::StopsAreUnclaimed()
+{
+    return gStops.HasUnclaimed();
+}
+
+int64_t RenderStages::StartOfEarliestSession()
+{
+    return gSetUps.Earliest();
+}
+
+GpuRenderingStagesDataSource::~GpuRenderingStagesDataSource()
+{
+    if (m_setUp)
+        gSetUps.Remove(m_startOfTraceTODMicroseconds);
 }
 
 void GpuRenderingStagesDataSource::OnSetup(const SetupArgs& args)
@@ -63,6 +139,12 @@ void GpuRenderingStagesDataSource::OnSetup(const SetupArgs& args)
         SetStartOfTrace(*now);
         sLastTraceTimeMilliseconds = 0;
     }
+    else
+    {
+        m_startOfTraceTODMicroseconds = sStartOfTraceTODMicroseconds;
+    }
+    if (!std::exchange(m_setUp, true))
+        gSetUps.Add(m_startOfTraceTODMicroseconds);
     m_specificationsPending = true;
 }
 
@@ -94,17 +176,17 @@ void GpuRenderingStagesDataSource::OnStop(const StopArgs& args)
 
     const uint64_t traceTime = MillisecondsSince(s_traceStartTimestamp);
     sLastTraceTimeMilliseconds = traceTime;
+    m_stopNumber = gStops.Announce();
     m_stopPending = true;
     --sActiveTraceSessions;
-    AnnounceStop();
     LogInfo(kLogTag, "Total trace time (start to stop): %" PRIu64 " ms", traceTime);
 }
 
-void GpuRenderingStagesDataSource::CompletePendingStop(TraceContext& ctx)
+void GpuRenderingStagesDataSource::CompletePendingStop(TraceContext& ctx, uint64_t lastStopNumber)
 {
     LogInfo(kLogTag, "Attempting to lock data source");
     auto session = ctx.GetDataSourceLocked();
-    if (session && session->m_stopPending)
+    if (session && session->m_stopPending && session->m_stopNumber <= lastStopNumber)
     {
         session->m_stopClosure();
         session->m_stopPending = false;

@@ -27,7 +27,7 @@ void GpuRenderingStagesDataSource::Run()
             if (item.lastPacket)
             {
                 CoreUtils::LogInfo(kLogTag, "Encountered last packet of trace session");
-                Trace([](TraceContext ctx) { CompletePendingStop(ctx); });
+                Trace([&item](TraceContext ctx) { CompletePendingStop(ctx, item.lastStopNumber); });
             }
             else
             {

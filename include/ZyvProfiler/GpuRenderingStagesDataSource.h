@@ -43,6 +43,8 @@ public:
 
     static ZyvProfiler::Status ZyvProfilerSelectProcess(int pid, unsigned int timeoutMs);
     static ZyvProfiler::Status ZyvProfilerDeselectProcess(int pid);
+    // What the shim calls at each context creation. It waits for no stop: while the profiler is busy for more than a
+    // few milliseconds it gives kStatusTimedOut, and the poll thread starts the trace once it is done.
     static ZyvProfiler::Status ZyvProfilerStartRenderingStagesTrace();
     // Both empty `data` first.
     static ZyvProfiler::Status ZyvProfilerPollRenderingStagesTrace(ZyvProfiler::RenderingStagesData& data);
@@ -54,6 +56,7 @@ public:
 
     // ---- On the tracing library's thread ----
 
+    ~GpuRenderingStagesDataSource() override;
     void OnSetup(const SetupArgs& args) override;
     void OnStart(const StartArgs& args) override;
     void OnStop(const StopArgs& args) override;
@@ -69,7 +72,8 @@ public:
     // ---- The trace thread ----
 
     [[noreturn]] static void Run();
-    // Writes the item, after the names of the stages if this session lacks them. Needs the instance's lock.
+    // Writes the item, after the names of the stages if this session lacks them, unless it started before this
+    // session's set-up. Needs the instance's lock.
     void OnTrace(TraceContext& ctx, GpuRenderingStagesTracePacket& item);
     static void TracePacket(TraceContext& ctx, GpuRenderingStagesTracePacket& item);
 
@@ -88,7 +92,8 @@ public:
     // When the first of a group of overlapping sessions started, and the time from then to the latest stop.
     static std::atomic<std::chrono::system_clock::time_point> s_traceStartTimestamp;
     static std::atomic<uint64_t> sLastTraceTimeMilliseconds;
-    // The latest session's set-up, on the results' clock (time of day) and on the trace's (CLOCK_BOOTTIME).
+    // The latest session's set-up, on the results' clock (time of day) and on the trace's (CLOCK_BOOTTIME). They
+    // relate the two clocks. Each session leaves out only what started before its own set-up.
     static std::atomic<uint64_t> sStartOfTraceTODMicroseconds;
     static std::atomic<uint64_t> sStartOfTraceMonotonicNanoseconds;
 
@@ -102,14 +107,20 @@ public:
     static ZyvProfilerInterface* s_pProfilerAPI;
 
 private:
-    static void CompletePendingStop(TraceContext& ctx);
+    bool LeavesOut(const GpuRenderingStagesTracePacket& item);
+    // Completes the session's stop if it is pending and numbered up to the given one.
+    static void CompletePendingStop(TraceContext& ctx, uint64_t lastStopNumber);
 
     std::atomic<bool> m_specificationsPending = false;
     uint64_t m_startOfTraceTODMicroseconds = 0;
     uint64_t m_startOfTraceMonotonicNanoseconds = 0;
     std::function<void()> m_stopClosure;
     std::atomic<bool> m_stopPending = false;  // m_stopClosure waits to be run
+    uint64_t m_stopNumber = 0;                // in the order of all stops; set before m_stopPending
     bool m_started = false;                   // counted in the two numbers of sessions
+    bool m_setUp = false;                     // m_startOfTraceTODMicroseconds is one of the sessions' set-ups
+    bool m_followingSurface = false;          // the latest item was a surface or one of its stages; trace thread
+    bool m_surfaceLeftOut = false;            // and that surface started before the set-up; trace thread
 };
 
 PERFETTO_DECLARE_DATA_SOURCE_STATIC_MEMBERS(GpuRenderingStagesDataSource);

@@ -31,4 +31,7 @@ struct GpuRenderingStagesTracePacket
     uint64_t queueHandle = 0;
     uint32_t commandBufferCount = 0;
     std::unique_ptr<uint64_t[]> commandBuffers;
+    // With lastPacket: the stops that it completes are those numbered up to this one. Those that come later may
+    // still have results on the way.
+    uint64_t lastStopNumber = 0;
 };

@@ -12,7 +12,8 @@ bool BuildInProcessHost();
 void RegisterInProcessDataSource();
 
 // Has the host start its rendering-stages trace, unless one is running or no session can ever want it. True when
-// this call started it: the shim is then about to take the start.
+// this call started it: the shim is then about to take the start. It never waits for the end of a trace, which
+// the host then starts afterwards.
 bool StartInProcessTrace();
 
 // Whether a tracing session is active or stopping, so that scope data are worth sending.

@@ -7,6 +7,7 @@
 #include <ZyvProfiler/GpuRenderingStagesDataSource.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -15,10 +16,27 @@ namespace ZyvTest
 namespace
 {
 
+using std::chrono::milliseconds;
 using testing::HasSubstr;
 using ZyvExample::Scene;
+using DataSource = GpuRenderingStagesDataSource;
 
 constexpr Size kSize{64, 48};
+
+// A stop waits up to a second for the shim, so a creation that waited for one would take longer than this. Under a
+// sanitizer the renderer itself takes a few hundred milliseconds now and then.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZYV_TEST_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZYV_TEST_SANITIZED
+#endif
+#endif
+#ifdef ZYV_TEST_SANITIZED
+constexpr milliseconds kLongestCreation{700};
+#else
+constexpr milliseconds kLongestCreation{100};
+#endif
 
 bool HasStages(const RecordedTrace& trace)
 {
@@ -61,13 +79,16 @@ protected:
         m_scene.emplace(kSize);
     }
 
-    // Leaves the first context current again.
+    // How long eglCreateContext takes. The first context stays current.
     std::chrono::steady_clock::duration TimeToCreateAnotherContext()
     {
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
         const auto start = std::chrono::steady_clock::now();
-        const HeadlessContext another(*m_display, kSize);
+        const EGLContext another =
+            eglCreateContext(m_display->Handle(), m_display->Config(), EGL_NO_CONTEXT, attributes);
         const auto end = std::chrono::steady_clock::now();
-        m_context->MakeCurrent();
+        EXPECT_NE(another, EGL_NO_CONTEXT);
+        eglDestroyContext(m_display->Handle(), another);
         return end - start;
     }
 
@@ -75,10 +96,17 @@ protected:
     {
         for (; frames > 0; --frames)
         {
+            if (m_contextEveryFrame)
+                m_longestCreation = std::max(m_longestCreation, TimeToCreateAnotherContext());
+            m_frameStarts.push_back(BootNanoseconds());
             m_scene->Draw(m_frame++);
             m_context->Swap();
         }
     }
+
+    // Like an application that creates a context before each swap.
+    void CreateAContextEveryFrame() { m_contextEveryFrame = true; }
+    std::chrono::steady_clock::duration LongestCreation() const { return m_longestCreation; }
 
     template <typename Condition>
     [[nodiscard]] bool RenderUntil(Condition condition)
@@ -89,6 +117,35 @@ protected:
                 return condition();
             },
             kRenderDeadline);
+    }
+
+    // At about a frame a millisecond, as fast as a game.
+    template <typename Condition>
+    [[nodiscard]] bool RenderQuicklyUntil(Condition condition)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + kRenderDeadline;
+        for (Clock::time_point frame = Clock::now(); !condition(); frame += milliseconds(1))
+        {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_until(frame);
+            Render(1);
+        }
+        return true;
+    }
+
+    void RenderQuicklyFor(milliseconds duration)
+    {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        EXPECT_TRUE(RenderQuicklyUntil([&] { return std::chrono::steady_clock::now() >= end; }));
+    }
+
+    RecordedTrace StopWhileRenderingQuickly(Recording& recording)
+    {
+        recording.RequestStop();
+        EXPECT_TRUE(RenderQuicklyUntil([&] { return !recording.IsRunning(); }));
+        return recording.Finish();
     }
 
     [[nodiscard]] bool RenderUntilStagesArrive(const Recording& recording)
@@ -112,11 +169,48 @@ protected:
         EXPECT_LT(stages.back().End(), BootNanoseconds());
     }
 
+    // The number of the first frame that this test began after the given time.
+    size_t FirstFrameAfter(uint64_t bootNanoseconds) const
+    {
+        return std::upper_bound(m_frameStarts.begin(), m_frameStarts.end(), bootNanoseconds) - m_frameStarts.begin();
+    }
+
+    size_t LastFrame() const { return m_frameStarts.size() - 1; }
+
+    // The frames that a trace shows, by number, each once for its main pass.
+    std::vector<size_t> FramesIn(const RecordedTrace& trace) const
+    {
+        std::vector<size_t> frames;
+        for (const RenderStage& stage : RenderStagesOf(trace))
+        {
+            if (stage.IsSurface() && stage.attributes.at("width") == std::to_string(kSize.width))
+                frames.push_back(FirstFrameAfter(stage.start) - 1);
+        }
+        return frames;
+    }
+
+    // Fails the test unless the trace holds each frame from its first to its last once.
+    static void ExpectNoFrameLost(const std::vector<size_t>& frames, const char* name)
+    {
+        ASSERT_FALSE(frames.empty()) << name;
+        size_t lost = 0;
+        for (size_t i = 1; i < frames.size(); ++i)
+        {
+            EXPECT_LT(frames[i - 1], frames[i]) << name;
+            lost += frames[i] - std::min(frames[i], frames[i - 1] + 1);
+        }
+        EXPECT_EQ(lost, 0U) << name << " lost frames between frames " << frames.front() << " and " << frames.back();
+        RecordProperty(std::string(name) + " lost frames", static_cast<int>(lost));
+    }
+
 private:
     std::optional<HeadlessDisplay> m_display;
     std::optional<HeadlessContext> m_context;
     std::optional<Scene> m_scene;
     uint64_t m_frame = 0;
+    std::vector<uint64_t> m_frameStarts;  // on the boot clock
+    bool m_contextEveryFrame = false;
+    std::chrono::steady_clock::duration m_longestCreation{};
 };
 
 TEST_F(RenderingApplication, EveryFrameReachesTheTrace)
@@ -172,6 +266,57 @@ TEST_F(RenderingApplication, OverlappingSessionsEachGetStages)
     const uint64_t firstEnd = BootNanoseconds();
     ASSERT_TRUE(RenderUntil([&] { return RenderStagesOf(second.SoFar()).back().start > firstEnd; }));
     ExpectStagesSince(firstBegin, StopWhileRendering(second));
+}
+
+// An inner recording's set-up does not move the outer one's start, nor its stop the outer one's end. Each one
+// that begins finds a few frames in flight, which the outer one must not lose; so two of them do.
+TEST_F(RenderingApplication, ARecordingKeepsEveryFrameWhileOthersStartAndStopInsideIt)
+{
+    constexpr milliseconds kSpan{300};
+    StartService();
+    Recording outer(kRenderStages, Recording::WithSharedMemory(program_invocation_short_name, 4096));
+    CreateContext();
+    ASSERT_TRUE(RenderQuicklyUntil([] { return DataSource::sActiveTraceSessions == 1; }));
+    RenderQuicklyFor(kSpan);
+
+    for (const char* name : {"first inner", "second inner"})
+    {
+        // The application goes on rendering while the recording begins, as it would with another recorder.
+        Recording inner(kRenderStages, "", /*waitToBegin=*/false);
+        ASSERT_TRUE(RenderQuicklyUntil([&] { return inner.HasBegun() && DataSource::sActiveTraceSessions == 2; }));
+        const size_t begin = FirstFrameAfter(DataSource::sStartOfTraceMonotonicNanoseconds);
+        RenderQuicklyFor(kSpan);
+        const size_t end = LastFrame();
+        const std::vector<size_t> frames = FramesIn(StopWhileRenderingQuickly(inner));
+        ExpectNoFrameLost(frames, name);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_LE(frames.front(), begin) << name;
+        EXPECT_GE(frames.back(), end) << name;
+        RenderQuicklyFor(kSpan);
+    }
+    const RecordedTrace trace = StopWhileRenderingQuickly(outer);
+    EXPECT_FALSE(HasLostPackets(trace));
+    ExpectNoFrameLost(FramesIn(trace), "outer");
+}
+
+// The trace is stopped at the end of each recording. Meanwhile the application renders on, and the trace that its
+// contexts ask for starts again once the stop is over.
+TEST_F(RenderingApplication, ContextsAreCreatedAtOnceWhileRecordingsEnd)
+{
+    StartService();
+    CreateContext();
+    CreateAContextEveryFrame();
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint64_t begin = BootNanoseconds();
+        Recording recording(kRenderStages, Recording::kLive);
+        ASSERT_TRUE(RenderUntilStagesArrive(recording));
+        ExpectStagesSince(begin, StopWhileRendering(recording));
+        ASSERT_TRUE(RenderUntil([] { return DataSource::sOutstandingStopClosures == 0; }));
+    }
+    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(LongestCreation());
+    RecordProperty("longestCreationMicroseconds", static_cast<int>(longest.count()));
+    EXPECT_LT(longest, kLongestCreation);
 }
 
 // A stop that finds the application idle is not confirmed by the shim, which leaves it in another state.

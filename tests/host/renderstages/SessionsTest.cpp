@@ -28,14 +28,19 @@ int64_t TimeOfDay()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A surface that is known by its length. It lies ahead, so that no session starts after it.
-RenderingStagesData SurfaceLasting(int64_t microseconds)
+// A surface that is known by its length.
+RenderingStagesData SurfaceLasting(int64_t microseconds, int64_t start)
 {
-    const int64_t start = TimeOfDay() + std::chrono::microseconds(std::chrono::hours(1)).count();
     RenderingStagesData data;
     AddContext(data, 1);
     AddSurface(data, start, start + microseconds);
     return data;
+}
+
+// One that lies ahead, so that no session starts after it.
+RenderingStagesData SurfaceLasting(int64_t microseconds)
+{
+    return SurfaceLasting(microseconds, TimeOfDay() + std::chrono::microseconds(std::chrono::hours(1)).count());
 }
 
 std::vector<uint64_t> SurfaceLengths(const RecordedTrace& trace)
@@ -95,7 +100,7 @@ protected:
         EXPECT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures == 0; }));
     }
 
-    static void CreateContext() { DataSource::ZyvProfilerStartRenderingStagesTrace(); }
+    static ZyvProfiler::Status CreateContext() { return DataSource::ZyvProfilerStartRenderingStagesTrace(); }
 
     static void DuringNextStop(std::function<void()> action)
     {
@@ -106,6 +111,13 @@ protected:
     static bool ActiveSessionsBecome(uint32_t count)
     {
         return WaitFor([&] { return DataSource::sActiveTraceSessions == count; });
+    }
+
+    static size_t QueuedMarkers()
+    {
+        const std::lock_guard lock(DataSource::sWorkMutex);
+        return std::count_if(DataSource::sWorkQueue.begin(), DataSource::sWorkQueue.end(),
+                             [](const RenderStages::WorkItem& item) { return item.lastPacket; });
     }
 
     // Returns once the poll thread has taken the results.
@@ -191,6 +203,58 @@ TEST_F(Sessions, ASessionStopsInTimeWhileAnotherGoesOn)
     EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(1, 2, 3));
 }
 
+TEST_F(Sessions, ResultsFromBeforeASecondSessionStillReachTheFirst)
+{
+    CreateContext();
+    Recording first(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    const int64_t rendered = TimeOfDay() + 1;
+    Recording second(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(2));
+    Render(SurfaceLasting(1, rendered));
+    Render(SurfaceLasting(2));
+    EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(2));
+    EXPECT_THAT(SurfaceLengths(first.Stop()), ElementsAre(1, 2));
+}
+
+// While the trace thread is held up, an early stop is due for completion and then the last session stops. The
+// last one still gets its final results, and the session after it gets none of them.
+TEST_F(Sessions, AStopThatComesWhileAnEarlierOneIsCompletedWaitsForItsFinalResults)
+{
+    CreateContext();
+    Recording earlier(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    Recording last(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(2));
+    gProfiler.GiveAtStop(SurfaceLasting(5));
+    earlier.RequestStop();
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+
+    std::optional<decltype(RenderStages::LockProfiler())> profiler;
+    bool holding = false;
+    DataSource::Trace([&](DataSource::TraceContext ctx) {
+        // The earlier session was set up first, so the trace thread comes to it first.
+        if (std::exchange(holding, true))
+            return;
+        const auto session = ctx.GetDataSourceLocked();
+        Render(SurfaceLasting(1));
+        ASSERT_TRUE(WaitFor([] { return QueuedMarkers() == 1; }));
+        profiler.emplace(RenderStages::LockProfiler());
+        last.RequestStop();
+        ASSERT_TRUE(ActiveSessionsBecome(0));
+    });
+    ASSERT_TRUE(profiler);
+    ASSERT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures <= 1; }));
+    profiler.reset();
+
+    EXPECT_THAT(SurfaceLengths(last.Finish()), ElementsAre(1, 5));
+    EXPECT_THAT(SurfaceLengths(earlier.Finish()), testing::Contains(1));
+    Recording next(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    Render(SurfaceLasting(2));
+    EXPECT_THAT(SurfaceLengths(next.Stop()), ElementsAre(2));
+}
+
 TEST_F(Sessions, SessionsThatEndTogetherShareTheFinalResults)
 {
     CreateContext();
@@ -211,6 +275,7 @@ TEST_F(Sessions, SessionsThatEndTogetherShareTheFinalResults)
     EXPECT_EQ(gProfiler.stops, 1);
 }
 
+// The first one's final results are its own, although they come after the second one's set-up.
 TEST_F(Sessions, ASessionThatBeginsWhileTheTraceIsEndingGetsANewTrace)
 {
     CreateContext();
@@ -219,31 +284,48 @@ TEST_F(Sessions, ASessionThatBeginsWhileTheTraceIsEndingGetsANewTrace)
     DuringNextStop([begun = secondHasBegun.get_future().share()] { begun.wait(); });
     Recording first(kRenderStages);
     ASSERT_TRUE(ActiveSessionsBecome(1));
+    gProfiler.GiveAtStop(SurfaceLasting(3, TimeOfDay() + 1));
     first.RequestStop();
     ASSERT_TRUE(WaitFor([] { return gProfiler.stops == 1; }));
 
     Recording second(kRenderStages);
     ASSERT_TRUE(ActiveSessionsBecome(1));
     secondHasBegun.set_value();
-    first.Finish();
+    EXPECT_THAT(SurfaceLengths(first.Finish()), ElementsAre(3));
     Render(SurfaceLasting(1));
     EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(1));
     EXPECT_EQ(gProfiler.starts, 1);
 }
 
+// The application must not wait for the stop, and the trace that it wants starts after it all the same.
 TEST_F(Sessions, AContextCreatedWhileTheTraceIsEndingStartsTheNextOne)
 {
+    using std::future_status::ready;
     CreateContext();
-    std::future<ZyvProfiler::Status> start;
-    DuringNextStop([&start] {
-        start = std::async(std::launch::async, &DataSource::ZyvProfilerStartRenderingStagesTrace);
-        EXPECT_EQ(start.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    gProfiler.starts = 0;
+    std::promise<void> stopping;
+    std::promise<void> stopMayEnd;
+    DuringNextStop([&stopping, mayEnd = stopMayEnd.get_future().share()] {
+        stopping.set_value();
+        mayEnd.wait();
     });
     Recording recording(kRenderStages);
     ASSERT_TRUE(ActiveSessionsBecome(1));
-    recording.Stop();
-    ASSERT_TRUE(WaitFor([] { return DataSource::sOutstandingStopClosures == 0; }));  // orders us after the action
-    EXPECT_EQ(start.get(), ZyvProfiler::kStatusSuccess);
+    recording.RequestStop();
+    ASSERT_EQ(stopping.get_future().wait_for(kDeadline), ready);
+
+    std::future<ZyvProfiler::Status> start = std::async(std::launch::async, &CreateContext);
+    EXPECT_EQ(start.wait_for(kDeadline), ready);
+    stopMayEnd.set_value();
+    EXPECT_NE(start.get(), ZyvProfiler::kStatusSuccess);
+    recording.Finish();
+    EXPECT_TRUE(WaitFor([] { return gProfiler.starts == 1; }));
+
+    Recording next(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    Render(SurfaceLasting(1));
+    EXPECT_THAT(SurfaceLengths(next.Stop()), ElementsAre(1));
+    EXPECT_EQ(gProfiler.starts, 1);
 }
 
 TEST_F(Sessions, ASessionThatTookNoTimeIsPaddedAndEndsTheTrace)

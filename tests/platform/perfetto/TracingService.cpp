@@ -99,7 +99,8 @@ bool RecordedTrace::FinalFlushWasAnswered() const
     return m_statistics && m_statistics->Number(kFinalFlushField) == kFinalFlushAnswered;
 }
 
-Recording::Recording(const std::string& dataSource, const std::string& moreConfig) : m_dataSource(dataSource)
+Recording::Recording(const std::string& dataSource, const std::string& moreConfig, bool waitToBegin)
+    : m_dataSource(dataSource)
 {
     const std::filesystem::path config = m_folder.Path() / "config";
     std::ofstream(config) << "buffers { size_kb: 32768 }\n"
@@ -109,8 +110,14 @@ Recording::Recording(const std::string& dataSource, const std::string& moreConfi
     m_client.emplace(
         std::vector<std::string>{kClient, "--txt", "-c", config, "-o", m_folder.Path() / "trace", "--notify-fd", "1"});
 
-    // The client reports a successful start with a zero byte.
-    EXPECT_TRUE(WaitFor([&] { return m_client->Output().find('\0') != std::string::npos; })) << m_client->Output();
+    if (waitToBegin)
+        EXPECT_TRUE(WaitFor([&] { return HasBegun(); })) << m_client->Output();
+}
+
+// The client reports a successful start with a zero byte.
+bool Recording::HasBegun() const
+{
+    return m_client->Output().find('\0') != std::string::npos;
 }
 
 std::string Recording::WithSharedMemory(int sizeKb, int pageSizeKb)

@@ -71,8 +71,11 @@ private:
 class Recording
 {
 public:
-    // `moreConfig` is added to the recording's configuration, in its text form.
-    explicit Recording(const std::string& dataSource, const std::string& moreConfig = "");
+    // `moreConfig` is added to the recording's configuration, in its text form. Unless told not to wait, the
+    // constructor returns once the recording has begun.
+    explicit Recording(const std::string& dataSource, const std::string& moreConfig = "", bool waitToBegin = true);
+
+    bool HasBegun() const;
 
     // Configuration that gives this process shared memory of another size than the usual 256 KiB. The service
     // picks the producer by the name that the client gives it, the program as it was started.
