@@ -274,7 +274,7 @@ TEST_F(RenderingApplication, ARecordingKeepsEveryFrameWhileOthersStartAndStopIns
 {
     constexpr milliseconds kSpan{300};
     StartService();
-    Recording outer(kRenderStages, Recording::WithSharedMemory(program_invocation_short_name, 4096));
+    Recording outer(kRenderStages, Recording::WithSharedMemory(4096));
     CreateContext();
     ASSERT_TRUE(RenderQuicklyUntil([] { return DataSource::sActiveTraceSessions == 1; }));
     RenderQuicklyFor(kSpan);
