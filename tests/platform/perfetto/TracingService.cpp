@@ -111,7 +111,9 @@ Recording::Recording(const std::string& dataSource, const std::string& moreConfi
         std::vector<std::string>{kClient, "--txt", "-c", config, "-o", m_folder.Path() / "trace", "--notify-fd", "1"});
 
     if (waitToBegin)
+    {
         EXPECT_TRUE(WaitFor([&] { return HasBegun(); })) << m_client->Output();
+    }
 }
 
 // The client reports a successful start with a zero byte.
