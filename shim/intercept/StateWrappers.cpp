@@ -25,7 +25,10 @@ void RecordAndForward(std::initializer_list<Override> forcedBy, Record record, A
 
 void ColorMask(ContextHandle handle, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
 {
-    const auto record = [&](RenderStateShadow& shadow) { shadow.colorMask = {red, green, blue, alpha}; };
+    const auto record = [&](RenderStateShadow& shadow) {
+        for (DrawBufferState& buffer : shadow.DrawBuffers())
+            buffer.colorMask = {red, green, blue, alpha};
+    };
     RecordAndForward<Entry::glColorMask>({Override::NoColorWrites}, record, handle, red, green, blue, alpha);
 }
 
@@ -45,7 +48,13 @@ void DepthFunc(ContextHandle handle, GLenum function)
 void Scissor(ContextHandle handle, GLint x, GLint y, GLsizei width, GLsizei height)
 {
     const auto record = [&](RenderStateShadow& shadow) { shadow.scissorBox = {x, y, width, height}; };
-    RecordAndForward<Entry::glScissor>({}, record, handle, x, y, width, height);
+    RecordAndForward<Entry::glScissor>({Override::TinyScissor}, record, handle, x, y, width, height);
+}
+
+void Viewport(ContextHandle handle, GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    const auto record = [&](RenderStateShadow& shadow) { shadow.viewport = {x, y, width, height}; };
+    RecordAndForward<Entry::glViewport>({Override::TinyViewport}, record, handle, x, y, width, height);
 }
 
 void RecordStencil(RenderStateShadow& shadow, GLenum face, const StencilFunction& stencil)
@@ -56,33 +65,42 @@ void RecordStencil(RenderStateShadow& shadow, GLenum face, const StencilFunction
         shadow.stencilBack = stencil;
 }
 
+// The forced stencil test never passes, but keeps the application's references and masks.
+template <Entry E, typename... Face>
+void SetStencilFunction(ContextHandle handle, GLenum function, GLint reference, GLuint mask, Face... face)
+{
+    ProfilerShimState& state = GetProfilerShimState();
+    ProfilerThreadState& thread = GetProfilerThreadState();
+    if (ProfilerContextState* const context = FindCurrentContextState(state, thread))
+        RecordStencil(context->shadow, std::array{face..., GLenum{GL_FRONT_AND_BACK}}[0], {function, reference, mask});
+    if (OverridesInForce(state, thread).Test(Override::StencilNever))
+        function = GL_NEVER;
+    ForwardUnlessSkipped<E>(state, thread, handle, face..., function, reference, mask);
+}
+
 void StencilFunc(ContextHandle handle, GLenum function, GLint reference, GLuint mask)
 {
-    const auto record = [&](RenderStateShadow& shadow) {
-        RecordStencil(shadow, GL_FRONT_AND_BACK, {function, reference, mask});
-    };
-    RecordAndForward<Entry::glStencilFunc>({}, record, handle, function, reference, mask);
+    SetStencilFunction<Entry::glStencilFunc>(handle, function, reference, mask);
 }
 
 void StencilFuncSeparate(ContextHandle handle, GLenum face, GLenum function, GLint reference, GLuint mask)
 {
-    const auto record = [&](RenderStateShadow& shadow) { RecordStencil(shadow, face, {function, reference, mask}); };
-    RecordAndForward<Entry::glStencilFuncSeparate>({}, record, handle, face, function, reference, mask);
+    SetStencilFunction<Entry::glStencilFuncSeparate>(handle, function, reference, mask, face);
 }
 
-bool PassesFilter(ProfilerShimState& state, GLenum capability, bool enable)
+bool PassesFilter(ProfilerShimState& state, GLenum capability, bool enable, std::optional<GLuint> drawBuffer)
 {
     ProfilerContextState* const context = FindCurrentContextState(state, GetProfilerThreadState());
-    return context == nullptr || FilterCapability(state, *context, capability, enable);
+    return context == nullptr || FilterCapability(state, *context, capability, enable, drawBuffer);
 }
 
-// `index` is the one further argument of the indexed forms.
-template <Entry E, bool Enable, typename... Index>
-void FilteredCapability(ContextHandle handle, GLenum capability, Index... index)
+// `drawBuffer` is the one further argument of the indexed forms.
+template <Entry E, bool Enable, typename... DrawBuffer>
+void FilteredCapability(ContextHandle handle, GLenum capability, DrawBuffer... drawBuffer)
 {
     ProfilerShimState& state = GetProfilerShimState();
-    if (!state.hostOverride || PassesFilter(state, capability, Enable))
-        PlainWrapper<E>(handle, capability, index...);
+    if (!state.hostOverride || PassesFilter(state, capability, Enable, std::optional<GLuint>(drawBuffer...)))
+        PlainWrapper<E>(handle, capability, drawBuffer...);
 }
 
 // The monitors' global mode is the shim's to switch.
@@ -113,6 +131,7 @@ void AddStateWrappers(WrapperTable& table)
     table.Set<Entry::glCullFace>(CullFace);
     table.Set<Entry::glDepthFunc>(DepthFunc);
     table.Set<Entry::glScissor>(Scissor);
+    table.Set<Entry::glViewport>(Viewport);
     table.Set<Entry::glStencilFunc>(StencilFunc);
     table.Set<Entry::glStencilFuncSeparate>(StencilFuncSeparate);
     table.Set<Entry::glEnable>(SetCapability<Entry::glEnable, true>);

@@ -3,6 +3,8 @@
 
 #include "shim/runtime/ProfilerShimState.h"
 
+#include <optional>
+
 namespace ZyvShim
 {
 
@@ -21,7 +23,9 @@ void ApplyRenderOverrides(ProfilerContextState& context);
 // Sets the application's values now. Needs the shim lock.
 void RestoreRenderState(RenderStateShadow& shadow);
 
-// Records the application's glEnable or glDisable. False when the call must not reach the driver.
-bool FilterCapability(const ProfilerShimState& state, ProfilerContextState& context, GLenum capability, bool enable);
+// Records the application's glEnable or glDisable, or with `drawBuffer` its glEnablei or glDisablei. False when
+// the call must not reach the driver.
+bool FilterCapability(const ProfilerShimState& state, ProfilerContextState& context, GLenum capability, bool enable,
+                      std::optional<GLuint> drawBuffer = std::nullopt);
 
 }  // namespace ZyvShim
