@@ -23,13 +23,27 @@ void RecordAndForward(std::initializer_list<Override> forcedBy, Record record, A
         ForwardUnlessSkipped<E>(state, thread, args...);
 }
 
+// While colour writes are forced off, GL gets a mask that writes nothing, also to draw buffers that the
+// application has since set apart: so whatever lets colour through in GL has come from it after this call.
 void ColorMask(ContextHandle handle, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
 {
-    const auto record = [&](RenderStateShadow& shadow) {
-        for (DrawBufferState& buffer : shadow.DrawBuffers())
+    constexpr Entry kEntry = Entry::glColorMask;
+    ProfilerShimState& state = GetProfilerShimState();
+    ProfilerThreadState& thread = GetProfilerThreadState();
+    ProfilerContextState* const context = FindCurrentContextState(state, thread);
+    if (context != nullptr)
+    {
+        for (DrawBufferState& buffer : context->shadow.DrawBuffers())
             buffer.colorMask = {red, green, blue, alpha};
-    };
-    RecordAndForward<Entry::glColorMask>({Override::NoColorWrites}, record, handle, red, green, blue, alpha);
+    }
+    if (SkipsAllCalls<kEntry>(state, thread))
+        return;
+    if (context != nullptr && OverridesInForce(state, thread).Test(Override::NoColorWrites))
+    {
+        context->shadow.colorWritesOff = true;
+        red = green = blue = alpha = GL_FALSE;
+    }
+    Forward<kEntry>(*thread.table, handle, red, green, blue, alpha);
 }
 
 void CullFace(ContextHandle handle, GLenum mode)

@@ -93,22 +93,47 @@ void SetBlending(const RenderStateShadow& shadow, const OverrideFlags& force)
     }
 }
 
-void SetColorMasks(const RenderStateShadow& shadow, const OverrideFlags& force)
+// glColorMaski has no id, so no wrapper sees it: only GL knows what it set. Until colour writes are forced off,
+// GL has the application's masks. Afterwards, a mask that lets anything through has come from the application.
+// Returns the draw buffers whose masks were taken.
+uint32_t TakeColorMasksFromGL(RenderStateShadow& shadow)
 {
+    uint32_t taken = 0;
+    if (shadow.drawBufferCount == 1)
+        return taken;
+
+    GLuint index = 0;
+    for (DrawBufferState& buffer : shadow.DrawBuffers())
+    {
+        const WriteMask mask = ReadColorMask(index);
+        if (!shadow.colorWritesOff || std::ranges::any_of(mask, [](GLboolean channel) { return channel != GL_FALSE; }))
+        {
+            buffer.colorMask = mask;
+            taken |= 1U << index;
+        }
+        ++index;
+    }
+    return taken;
+}
+
+void SetColorMasks(RenderStateShadow& shadow, const OverrideFlags& force)
+{
+    TakeColorMasksFromGL(shadow);
+    shadow.colorWritesOff = force.Test(NoColorWrites);
+
     const std::span<const DrawBufferState> buffers = shadow.DrawBuffers();
-    const WriteMask mask = force.Test(NoColorWrites) ? WriteMask() : buffers[0].colorMask;
-    const auto colorMaski = FindDrawBufferFunctions().colorMaski;
-    if (force.Test(NoColorWrites) || colorMaski == nullptr || AllDrawBuffersAgree(shadow, &DrawBufferState::colorMask))
+    const WriteMask mask = shadow.colorWritesOff ? WriteMask() : buffers[0].colorMask;
+    if (shadow.colorWritesOff || AllDrawBuffersAgree(shadow, &DrawBufferState::colorMask))
         return CallDriver<Entry::glColorMask>(mask[0].Get(), mask[1].Get(), mask[2].Get(), mask[3].Get());
     for (GLuint index = 0; index < buffers.size(); ++index)
     {
         const WriteMask& own = buffers[index].colorMask;
-        colorMaski(index, own[0], own[1], own[2], own[3]);
+        shadow.drawBufferFunctions.colorMaski(index, own[0], own[1], own[2], own[3]);
     }
 }
 
 // State that no override has touched is left alone, because the shadow cannot hold all of it: GL reports a
-// stencil reference cut to the bound framebuffer, and the driver may offer no call for one draw buffer's mask.
+// stencil reference cut to the bound framebuffer.
 void SetRenderState(RenderStateShadow& shadow, const OverrideFlags& force)
 {
     const SuspendedDriverStates suspended;
@@ -169,6 +194,20 @@ void ApplyRenderOverrides(ProfilerContextState& context)
     context.requestedOverrides.Clear({ApplyPending});
     if (context.shadow.forced)
         SetRenderState(context.shadow, context.appliedOverrides);
+}
+
+void KeepColorWritesOff(ProfilerContextState& context)
+{
+    RenderStateShadow& shadow = context.shadow;
+    if (shadow.drawBufferCount == 1 || !shadow.colorWritesOff)
+        return;
+    const SuspendedDriverStates suspended;
+    const uint32_t taken = TakeColorMasksFromGL(shadow);
+    for (GLuint index = 0; index < shadow.drawBufferCount; ++index)
+    {
+        if ((taken & (1U << index)) != 0)
+            shadow.drawBufferFunctions.colorMaski(index, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
 }
 
 void RestoreRenderState(RenderStateShadow& shadow)

@@ -20,6 +20,10 @@ void WithdrawRenderOverrides(ProfilerContextState& context);
 // bit is set.
 void ApplyRenderOverrides(ProfilerContextState& context);
 
+// Before a draw while colour writes are forced off: what the application has since set for a draw buffer is
+// kept for it, and that buffer's writes are forced off again.
+void KeepColorWritesOff(ProfilerContextState& context);
+
 // Sets the application's values now. Needs the shim lock.
 void RestoreRenderState(RenderStateShadow& shadow);
 

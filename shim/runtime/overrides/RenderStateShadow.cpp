@@ -43,6 +43,14 @@ Function* FindFunction(const char* name)
     return reinterpret_cast<Function*>(CallDriver<Entry::eglGetProcAddress>(name));
 }
 
+DrawBufferFunctions FindDrawBufferFunctions()
+{
+    if (ContextVersion() < kDrawBufferStateVersion)
+        return {};
+    return {FindFunction<std::remove_pointer_t<PFNGLISENABLEDIPROC>>("glIsEnabledi"),
+            FindFunction<std::remove_pointer_t<PFNGLCOLORMASKIPROC>>("glColorMaski")};
+}
+
 GLuint CountDrawBuffers(const DrawBufferFunctions& functions)
 {
     if (functions.isEnabledi == nullptr || functions.colorMaski == nullptr)
@@ -52,8 +60,8 @@ GLuint CountDrawBuffers(const DrawBufferFunctions& functions)
 
 void SaveDrawBufferState(RenderStateShadow& shadow)
 {
-    const DrawBufferFunctions functions = FindDrawBufferFunctions();
-    shadow.drawBufferCount = CountDrawBuffers(functions);
+    shadow.drawBufferFunctions = FindDrawBufferFunctions();
+    shadow.drawBufferCount = CountDrawBuffers(shadow.drawBufferFunctions);
     if (shadow.drawBufferCount == 1)
     {
         GLboolean mask[4] = {};
@@ -65,23 +73,22 @@ void SaveDrawBufferState(RenderStateShadow& shadow)
     GLuint index = 0;
     for (DrawBufferState& buffer : shadow.DrawBuffers())
     {
-        GLint mask[4] = {};
-        CallDriver<Entry::glGetIntegeri_v>(GL_COLOR_WRITEMASK, index, mask);
-        buffer.blendEnabled = functions.isEnabledi(GL_BLEND, index) != GL_FALSE;
-        for (size_t channel = 0; channel < std::size(mask); ++channel)
-            buffer.colorMask[channel] = mask[channel] != 0 ? GL_TRUE : GL_FALSE;
+        buffer.blendEnabled = shadow.drawBufferFunctions.isEnabledi(GL_BLEND, index) != GL_FALSE;
+        buffer.colorMask = ReadColorMask(index);
         ++index;
     }
 }
 
 }  // namespace
 
-DrawBufferFunctions FindDrawBufferFunctions()
+WriteMask ReadColorMask(GLuint drawBuffer)
 {
-    if (ContextVersion() < kDrawBufferStateVersion)
-        return {};
-    return {FindFunction<std::remove_pointer_t<PFNGLISENABLEDIPROC>>("glIsEnabledi"),
-            FindFunction<std::remove_pointer_t<PFNGLCOLORMASKIPROC>>("glColorMaski")};
+    GLint mask[4] = {};
+    CallDriver<Entry::glGetIntegeri_v>(GL_COLOR_WRITEMASK, drawBuffer, mask);
+    WriteMask channels;
+    for (size_t channel = 0; channel < std::size(mask); ++channel)
+        channels[channel] = mask[channel] != 0 ? GL_TRUE : GL_FALSE;
+    return channels;
 }
 
 void SaveRenderState(RenderStateShadow& shadow)

@@ -21,6 +21,14 @@ struct StencilFunction
     Relaxed<GLuint> mask{~0U};
 };
 
+// The calls for one draw buffer's state that the driver offers no id for. Null where the current context has no
+// such state.
+struct DrawBufferFunctions
+{
+    PFNGLISENABLEDIPROC isEnabledi = nullptr;
+    PFNGLCOLORMASKIPROC colorMaski = nullptr;
+};
+
 // GL keeps these apart for each draw buffer.
 struct DrawBufferState
 {
@@ -54,6 +62,10 @@ struct RenderStateShadow
     std::array<DrawBufferState, kMaxDrawBuffers> drawBuffers;
     Relaxed<GLuint> drawBufferCount{1};
 
+    // Set and used on the context's own thread.
+    DrawBufferFunctions drawBufferFunctions;  // set with the count
+    bool colorWritesOff = false;              // GL's colour masks are the forced ones
+
     // Guarded by the shim lock.
     bool forced = false;     // GL's state may differ from the application's
     OverrideFlags forcedBy;  // every override that has been in force since the state was last set
@@ -62,13 +74,7 @@ struct RenderStateShadow
 // Reads the current context's state into the shadow.
 void SaveRenderState(RenderStateShadow& shadow);
 
-// The calls that set one draw buffer's state and that the driver offers no id for. Null where the current
-// context has no such state.
-struct DrawBufferFunctions
-{
-    PFNGLISENABLEDIPROC isEnabledi = nullptr;
-    PFNGLCOLORMASKIPROC colorMaski = nullptr;
-};
-DrawBufferFunctions FindDrawBufferFunctions();
+// What GL has for one draw buffer now; for a shadow whose count is above one.
+WriteMask ReadColorMask(GLuint drawBuffer);
 
 }  // namespace ZyvShim

@@ -210,7 +210,6 @@ protected:
     {
         RenderOverrides::SetUp();
         glEnable(GL_STENCIL_TEST);
-        ColorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
         SetFrameState();
         ClearTo(kBlack);
         ClearDepthAndStencil();
@@ -229,6 +228,7 @@ protected:
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
         glDisablei(GL_BLEND, 0);
         glEnablei(GL_BLEND, 1);
+        ColorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
     // Frames of the application under the override, each checked.
@@ -313,6 +313,24 @@ TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderI
     Force(kTokenForceNoColorWrites, false);
     DrawCoveringTriangle();
     EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::ElementsAre(1, 0, 1, 1));
+}
+
+// No wrapper sees a draw buffer's own mask being set, so GL is asked.
+TEST_F(RenderOverrides, AMaskThatIsSetForOneDrawBufferWhileWritesAreForcedOffIsWhatItHasAfterwards)
+{
+    Force(kTokenForceNoColorWrites);
+    ColorMaski(1, GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    DrawCoveringTriangle();
+    EXPECT_EQ(ReadDrawBufferState()[1], (DrawBufferState{0, 0, 0, 0, 0}));
+    ColorMaski(2, GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
+
+    Force(kTokenForceNoColorWrites, false);
+    DrawCoveringTriangle();
+    EXPECT_EQ(ReadDrawBufferState()[1], (DrawBufferState{0, 1, 0, 1, 0}));
+    GLint mask[4] = {};
+    glGetIntegeri_v(GL_COLOR_WRITEMASK, 2, mask);
+    EXPECT_THAT(mask, testing::ElementsAre(0, 0, 1, 0));
+    EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::Each(1)) << "the first draw buffer's";
 }
 
 TEST(ScopeTestSwitch, WritesWholeBlocksOfTheScenesStreamIntoADumpFile)
