@@ -230,12 +230,13 @@ TEST_F(ProgramOverride, SetsNothingThatTheReplacementLacks)
 TEST_F(ProgramOverride, AnArrayThatTheReplacementDeclaresAsOneVariableTakesOnlyItsFirstElement)
 {
     constexpr std::array<GLfloat, 12> kRedGreenBlue = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
+    constexpr std::array<GLfloat, 12> kBlueRedGreen = {0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0, 1};
     Use(Fragment("uniform vec4 colors[3]; uniform int pick;", "colors[pick]"));
     glUniform4fv(Location("colors"), 3, kRedGreenBlue.data());
     Install(Fragment("uniform vec4 colors;", "colors.brga"));
     ASSERT_EQ(Render(), kGreen);
 
-    glUniform4fv(Location("colors"), 3, &kRedGreenBlue[8]);
+    glUniform4fv(Location("colors"), 3, kBlueRedGreen.data());
     EXPECT_EQ(Render(), kRed);
     glProgramUniform4fv(program, Location("colors"), 2, &kRedGreenBlue[4]);
     EXPECT_EQ(Render(), kBlue);
