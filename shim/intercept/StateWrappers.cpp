@@ -79,15 +79,18 @@ void RecordStencil(RenderStateShadow& shadow, GLenum face, const StencilFunction
         shadow.stencilBack = stencil;
 }
 
-// The forced stencil test never passes, but keeps the application's references and masks.
+// The forced stencil test never passes, but keeps the application's references and masks. A function that GL
+// refuses reaches it unchanged, so that the application learns of its error, and is not kept.
 template <Entry E, typename... Face>
 void SetStencilFunction(ContextHandle handle, GLenum function, GLint reference, GLuint mask, Face... face)
 {
     ProfilerShimState& state = GetProfilerShimState();
     ProfilerThreadState& thread = GetProfilerThreadState();
-    if (ProfilerContextState* const context = FindCurrentContextState(state, thread))
+    const bool valid = function >= GL_NEVER && function <= GL_ALWAYS;
+    ProfilerContextState* const context = FindCurrentContextState(state, thread);
+    if (context != nullptr && valid)
         RecordStencil(context->shadow, std::array{face..., GLenum{GL_FRONT_AND_BACK}}[0], {function, reference, mask});
-    if (OverridesInForce(state, thread).Test(Override::StencilNever))
+    if (valid && OverridesInForce(state, thread).Test(Override::StencilNever))
         function = GL_NEVER;
     ForwardUnlessSkipped<E>(state, thread, handle, face..., function, reference, mask);
 }

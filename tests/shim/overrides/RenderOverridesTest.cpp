@@ -315,6 +315,20 @@ TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderI
     EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::ElementsAre(1, 0, 1, 1));
 }
 
+TEST_F(RenderOverrides, AStencilFunctionThatGLRefusesUnderAForcedOneIsTheApplicationsErrorAlone)
+{
+    glStencilFunc(GL_LEQUAL, 2, 0x0F);
+    Force(kTokenForceStencilNever);
+    DrawCoveringTriangle();
+    glStencilFunc(GL_FRONT, 3, 0xFF);
+    EXPECT_EQ(glGetError(), GLenum{GL_INVALID_ENUM});
+
+    Force(kTokenForceStencilNever, false);
+    DrawCoveringTriangle();
+    EXPECT_EQ(ReadState()[GL_STENCIL_FUNC][0], GL_LEQUAL);
+    EXPECT_EQ(ReadState()[GL_STENCIL_REF][0], 2);
+}
+
 // No wrapper sees a draw buffer's own mask being set, so GL is asked.
 TEST_F(RenderOverrides, AMaskThatIsSetForOneDrawBufferWhileWritesAreForcedOffIsWhatItHasAfterwards)
 {
