@@ -11,16 +11,28 @@ namespace ZyvShim
 namespace
 {
 
-// `record` is given the shadow. The call is not forwarded while one of the `forcedBy` bits is set.
+// `record` is given the shadow. The call is not forwarded while one of the `forcedBy` bits is set, unless it is
+// not `valid`: GL then refuses it and tells the application so, and nothing is kept of it.
 template <Entry E, typename Record, typename... Args>
-void RecordAndForward(std::initializer_list<Override> forcedBy, Record record, Args... args)
+void RecordAndForward(std::initializer_list<Override> forcedBy, bool valid, Record record, Args... args)
 {
     ProfilerShimState& state = GetProfilerShimState();
     ProfilerThreadState& thread = GetProfilerThreadState();
-    if (ProfilerContextState* const context = FindCurrentContextState(state, thread))
+    ProfilerContextState* const context = FindCurrentContextState(state, thread);
+    if (context != nullptr && valid)
         record(context->shadow);
-    if (!OverridesInForce(state, thread).TestAny(forcedBy))
+    if (!valid || !OverridesInForce(state, thread).TestAny(forcedBy))
         ForwardUnlessSkipped<E>(state, thread, args...);
+}
+
+bool IsComparison(GLenum function)
+{
+    return function >= GL_NEVER && function <= GL_ALWAYS;
+}
+
+bool IsFace(GLenum face)
+{
+    return face == GL_FRONT || face == GL_BACK || face == GL_FRONT_AND_BACK;
 }
 
 // While colour writes are forced off, GL gets a mask that writes nothing, also to draw buffers that the
@@ -49,26 +61,28 @@ void ColorMask(ContextHandle handle, GLboolean red, GLboolean green, GLboolean b
 void CullFace(ContextHandle handle, GLenum mode)
 {
     const auto record = [&](RenderStateShadow& shadow) { shadow.cullMode = mode; };
-    RecordAndForward<Entry::glCullFace>({Override::CullAll, Override::CullBack, Override::CullFront}, record, handle,
-                                        mode);
+    RecordAndForward<Entry::glCullFace>({Override::CullAll, Override::CullBack, Override::CullFront}, IsFace(mode),
+                                        record, handle, mode);
 }
 
 void DepthFunc(ContextHandle handle, GLenum function)
 {
     const auto record = [&](RenderStateShadow& shadow) { shadow.depthFunction = function; };
-    RecordAndForward<Entry::glDepthFunc>({Override::DepthNever}, record, handle, function);
+    RecordAndForward<Entry::glDepthFunc>({Override::DepthNever}, IsComparison(function), record, handle, function);
 }
 
 void Scissor(ContextHandle handle, GLint x, GLint y, GLsizei width, GLsizei height)
 {
     const auto record = [&](RenderStateShadow& shadow) { shadow.scissorBox = {x, y, width, height}; };
-    RecordAndForward<Entry::glScissor>({Override::TinyScissor}, record, handle, x, y, width, height);
+    RecordAndForward<Entry::glScissor>({Override::TinyScissor}, width >= 0 && height >= 0, record, handle, x, y, width,
+                                       height);
 }
 
 void Viewport(ContextHandle handle, GLint x, GLint y, GLsizei width, GLsizei height)
 {
     const auto record = [&](RenderStateShadow& shadow) { shadow.viewport = {x, y, width, height}; };
-    RecordAndForward<Entry::glViewport>({Override::TinyViewport}, record, handle, x, y, width, height);
+    RecordAndForward<Entry::glViewport>({Override::TinyViewport}, width >= 0 && height >= 0, record, handle, x, y,
+                                        width, height);
 }
 
 void RecordStencil(RenderStateShadow& shadow, GLenum face, const StencilFunction& stencil)
@@ -80,13 +94,13 @@ void RecordStencil(RenderStateShadow& shadow, GLenum face, const StencilFunction
 }
 
 // The forced stencil test never passes, but keeps the application's references and masks. A function that GL
-// refuses reaches it unchanged, so that the application learns of its error, and is not kept.
+// refuses reaches it unchanged, and is not kept.
 template <Entry E, typename... Face>
 void SetStencilFunction(ContextHandle handle, GLenum function, GLint reference, GLuint mask, Face... face)
 {
     ProfilerShimState& state = GetProfilerShimState();
     ProfilerThreadState& thread = GetProfilerThreadState();
-    const bool valid = function >= GL_NEVER && function <= GL_ALWAYS;
+    const bool valid = IsComparison(function);
     ProfilerContextState* const context = FindCurrentContextState(state, thread);
     if (context != nullptr && valid)
         RecordStencil(context->shadow, std::array{face..., GLenum{GL_FRONT_AND_BACK}}[0], {function, reference, mask});

@@ -315,18 +315,35 @@ TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderI
     EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::ElementsAre(1, 0, 1, 1));
 }
 
-TEST_F(RenderOverrides, AStencilFunctionThatGLRefusesUnderAForcedOneIsTheApplicationsErrorAlone)
+TEST_F(RenderOverrides, ACallThatGLRefusesUnderAForcedStateIsTheApplicationsErrorAlone)
 {
-    glStencilFunc(GL_LEQUAL, 2, 0x0F);
-    Force(kTokenForceStencilNever);
-    DrawCoveringTriangle();
-    glStencilFunc(GL_FRONT, 3, 0xFF);
-    EXPECT_EQ(glGetError(), GLenum{GL_INVALID_ENUM});
+    const struct
+    {
+        uint32_t token;
+        void (*refused)();
+        GLenum error;
+    } cases[] = {
+        {kTokenForceStencilNever, [] { glStencilFunc(GL_FRONT, 3, 0xFF); }, GL_INVALID_ENUM},
+        {kTokenForceTinyViewport, [] { glViewport(0, 0, -1, 4); }, GL_INVALID_VALUE},
+        {kTokenForceTinyScissor, [] { glScissor(0, 0, 4, -1); }, GL_INVALID_VALUE},
+        {kTokenForceCullAll, [] { glCullFace(GL_NEVER); }, GL_INVALID_ENUM},
+        {kTokenForceDepthNever, [] { glDepthFunc(GL_FRONT); }, GL_INVALID_ENUM},
+    };
+    SetOwnState();
+    const GLState own = ReadState();
+    for (const auto& [token, refused, error] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << token);
+        Force(token);
+        DrawCoveringTriangle();
+        refused();
+        EXPECT_EQ(glGetError(), error);
 
-    Force(kTokenForceStencilNever, false);
-    DrawCoveringTriangle();
-    EXPECT_EQ(ReadState()[GL_STENCIL_FUNC][0], GL_LEQUAL);
-    EXPECT_EQ(ReadState()[GL_STENCIL_REF][0], 2);
+        Force(token, false);
+        DrawCoveringTriangle();
+        EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+        EXPECT_EQ(ReadState(), own);
+    }
 }
 
 // No wrapper sees a draw buffer's own mask being set, so GL is asked.
