@@ -16,10 +16,16 @@ inline void CountDraw(ProfilerShimState& state, ProfilerThreadState& thread)
 
 inline void ApplyPendingRenderOverrides(ProfilerShimState& state, ProfilerThreadState& thread)
 {
-    if (!OverridesInForce(state, thread).Test(Override::ApplyPending)) [[likely]]
+    const OverrideFlags overrides = OverridesInForce(state, thread);
+    if (!overrides.TestAny({Override::ApplyPending, Override::NoColorWrites})) [[likely]]
         return;
-    if (ProfilerContextState* const context = FindCurrentContextState(state, thread))
+    ProfilerContextState* const context = FindCurrentContextState(state, thread);
+    if (context == nullptr)
+        return;
+    if (overrides.Test(Override::ApplyPending))
         ApplyRenderOverrides(*context);
+    else
+        KeepColorWritesOff(*context);
 }
 
 }  // namespace ZyvShim

@@ -42,7 +42,10 @@ template <Entry E, typename... Values>
         return Forward<E>(*thread.table, handle, location, values...);
 
     RecordOnly<E>(location, values...);
-    const auto set = [&](GLint at) { CallDriver<E>(at, values...); };
+    const auto set = [&](GLint at, GLint elements) {
+        SetAtMost(
+            elements, [&](auto... fitted) { CallDriver<E>(at, fitted...); }, values...);
+    };
     SetUniformInBoth(state, thread, *record, location, UniformSetter(set));
 }
 
@@ -60,7 +63,9 @@ template <Entry E, typename... Values>
     if (const auto uniform = record != nullptr ? UniformCounterpart(*record, location) : std::nullopt)
     {
         const SuspendedDriverStates suspended;
-        CallDriver<E>(uniform->program, uniform->place, values...);
+        SetAtMost(
+            uniform->place.elements,
+            [&](auto... fitted) { CallDriver<E>(uniform->program, uniform->place.location, fitted...); }, values...);
     }
 }
 

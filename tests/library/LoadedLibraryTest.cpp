@@ -135,7 +135,7 @@ TEST_F(LoadedLibrary, WrappersHandOnArgumentsAndResultBitForBit)
         plain += row.family == Family::Plain;
         driver.Returns(row.entry, 0);
     }
-    EXPECT_EQ(plain, 57U + 391U);
+    EXPECT_EQ(plain, 57U + 390U);
 }
 
 using FifteenWords = WithHandle<UnnamedPrototype<void, 15, 0>>;

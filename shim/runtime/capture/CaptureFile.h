@@ -24,15 +24,23 @@ public:
     // Takes the file's name away. The stream can still be read.
     void Unlink();
 
+    // What becomes of a finished file whose announcement cannot be sent.
+    enum class Unannounced
+    {
+        Removed,
+        Kept,  // on the device, for a host to fetch later
+    };
+
     // Closes the file, gives it its final name, and sends that name to the host in an `Announcement`.
     template <typename Announcement>
-    void HandOver(const char* suffix, ZyvStream::TokenId token, uint32_t argument)
+    void HandOver(const char* suffix, ZyvStream::TokenId token, uint32_t argument, Unannounced unannounced)
     {
         if (!CloseAndRename(suffix))
             return;
         Announcement announcement;
         ZyvStream::SetText(announcement.path, m_path);
-        if (SendToken(token, argument, ZyvStream::BytesOf(announcement)) == SendResult::Sent)
+        if (SendToken(token, argument, ZyvStream::BytesOf(announcement)) == SendResult::Sent ||
+            unannounced == Unannounced::Kept)
             m_path[0] = '\0';
     }
 

@@ -93,7 +93,8 @@ void CaptureScreenshot(const ProfilerShimState& state)
     if (file.Stream() == nullptr)
         return;
     WriteBitmap(std::move(*picture), file.Stream());
-    file.HandOver<ScreenshotFile>(kScreenshotSuffix, kTokenScreenshotFile, VexoOsUtils::GetProcessID());
+    file.HandOver<ScreenshotFile>(kScreenshotSuffix, kTokenScreenshotFile, VexoOsUtils::GetProcessID(),
+                                  CaptureFile::Unannounced::Removed);
 }
 
 void CaptureScreenshotIfDue(ProfilerShimState& state, ProfilerThreadState& thread, FrameKind kind)

@@ -141,11 +141,17 @@ void StopDriverCapture(ProfilerShimState& state)
     InstallHooks(state, Tables::Fill);
 }
 
+bool KeepsFile(const ProfilerContextState& starter)
+{
+    return starter.captureFrames == kKeepSnapshotFile;
+}
+
+// A kept file waits on the device for a host, should this one have gone.
 void DeliverFile(ProfilerContextState& starter)
 {
     std::unique_ptr<SnapshotFileRecord> record = std::move(starter.captureRecord);
-    if (starter.captureFrames == kKeepSnapshotFile)
-        record->HandOver<SnapshotFile>(kSnapshotSuffix, kTokenDCAPFile, starter.id);
+    if (KeepsFile(starter))
+        record->HandOver<SnapshotFile>(kSnapshotSuffix, kTokenDCAPFile, starter.id, CaptureFile::Unannounced::Kept);
     else
         StartSnapshotTransfer(std::move(record));
 }
@@ -209,8 +215,12 @@ void RequestCaptureEnd(ProfilerShimState& state)
     }
 }
 
+// A kept capture goes on to its last frame. A streamed one would have nobody to go to.
 void AbandonCapture(ProfilerShimState& state)
 {
+    const auto keeps = [](const ContextReference& context) { return context->captureRecord && KeepsFile(*context); };
+    if (std::ranges::any_of(state.contexts, keeps))
+        return;
     for (const ContextReference& context : state.contexts)
         context->captureEndPending = state.captureOn;
 }

@@ -26,7 +26,8 @@ inline bool LeadsCapture(const ProfilerShimState& state, const ProfilerContextSt
 void EndCapture(ProfilerShimState& state);
 
 // For the server thread, which leaves the driver's capture to the application's threads. The first has the capture
-// context break it off at its next draw or delimiter call, the second whichever context makes one first.
+// context break it off at its next draw or delimiter call. The second, for a host that has gone, has whichever
+// context makes one first break off a capture that was to be streamed; one that is kept on the device goes on.
 void RequestCaptureEnd(ProfilerShimState& state);
 void AbandonCapture(ProfilerShimState& state);
 

@@ -49,7 +49,16 @@ struct ProgramOverrideRecord
     ShimByteBuffer blockMap;    // of BlockIndexPair
 };
 
-// Both need the record's mutex. An array's elements are found by their distance from the first.
+// A uniform location in the replacement, and how many locations from there on belong to the same uniform there:
+// the most array elements that one setter may reach.
+struct UniformPlace
+{
+    GLint location = kNoLocation;
+    GLint elements = 0;
+};
+
+// These need the record's mutex. An array's elements are found by their distance from the first.
+UniformPlace PlaceUniform(const ProgramOverrideRecord& record, GLint location);
 GLint MapUniformLocation(const ProgramOverrideRecord& record, GLint location);
 GLuint MapUniformBlockIndex(const ProgramOverrideRecord& record, GLuint blockIndex);
 
@@ -62,7 +71,7 @@ struct Counterpart
 };
 
 // Where a call on the application's program is to be repeated. Nowhere unless the record is active.
-std::optional<Counterpart<GLint>> UniformCounterpart(const ProgramOverrideRecord& record, GLint location);
+std::optional<Counterpart<UniformPlace>> UniformCounterpart(const ProgramOverrideRecord& record, GLint location);
 std::optional<Counterpart<GLuint>> BlockCounterpart(const ProgramOverrideRecord& record, GLuint blockIndex);
 
 }  // namespace ZyvShim

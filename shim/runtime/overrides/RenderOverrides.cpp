@@ -4,6 +4,7 @@
 #include "shim/runtime/ShimLock.h"
 #include "shim/runtime/SuspendedDriverStates.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ZyvShim
@@ -48,20 +49,6 @@ void SetScissor(const RenderStateShadow& shadow, const OverrideFlags& force)
     SetBox<Entry::glScissor>(force.Test(TinyScissor) ? kTinyBox : shadow.scissorBox);
 }
 
-// No wrapper records glViewport, so GL is asked: any viewport but the forced one is the application's.
-void SetViewport(RenderStateShadow& shadow, const OverrideFlags& force)
-{
-    const bool forceNow = force.Test(TinyViewport);
-    if (!forceNow && !shadow.viewportForced)
-        return;
-
-    const Box current = GetBox(GL_VIEWPORT);
-    if (!shadow.viewportForced || current != kTinyBox)
-        shadow.viewport = current;
-    SetBox<Entry::glViewport>(forceNow ? kTinyBox : shadow.viewport);
-    shadow.viewportForced = forceNow;
-}
-
 void SetStencilTest(const RenderStateShadow& shadow, const OverrideFlags& force)
 {
     SetEnabled(GL_STENCIL_TEST, force.Test(StencilNever) || (shadow.stencilEnabled && !force.Test(StencilOff)));
@@ -84,14 +71,69 @@ void SetDepth(const RenderStateShadow& shadow, const OverrideFlags& force)
     CallDriver<Entry::glDepthFunc>(never ? GL_NEVER : shadow.depthFunction.Get());
 }
 
-void SetColorMask(const RenderStateShadow& shadow, const OverrideFlags& force)
+template <typename Value>
+bool AllDrawBuffersAgree(const RenderStateShadow& shadow, Value DrawBufferState::*value)
 {
-    const auto mask = force.Test(NoColorWrites) ? decltype(shadow.colorMask)() : shadow.colorMask;
-    CallDriver<Entry::glColorMask>(mask[0].Get(), mask[1].Get(), mask[2].Get(), mask[3].Get());
+    const std::span<const DrawBufferState> buffers = shadow.DrawBuffers();
+    return std::ranges::all_of(buffers,
+                               [&](const DrawBufferState& buffer) { return buffer.*value == buffers[0].*value; });
 }
 
-// State that no override has touched is left alone, because the shadow cannot hold all of it: GL has a blend
-// switch and a colour mask for each draw buffer, and reports a stencil reference cut to the bound framebuffer.
+void SetBlending(const RenderStateShadow& shadow, const OverrideFlags& force)
+{
+    const std::span<const DrawBufferState> buffers = shadow.DrawBuffers();
+    if (force.Test(BlendOff) || AllDrawBuffersAgree(shadow, &DrawBufferState::blendEnabled))
+        return SetEnabled(GL_BLEND, buffers[0].blendEnabled && !force.Test(BlendOff));
+    for (GLuint index = 0; index < buffers.size(); ++index)
+    {
+        if (buffers[index].blendEnabled)
+            CallDriver<Entry::glEnablei>(GL_BLEND, index);
+        else
+            CallDriver<Entry::glDisablei>(GL_BLEND, index);
+    }
+}
+
+// glColorMaski has no id, so no wrapper sees it: only GL knows what it set. Until colour writes are forced off,
+// GL has the application's masks. Afterwards, a mask that lets anything through has come from the application.
+// Returns the draw buffers whose masks were taken.
+uint32_t TakeColorMasksFromGL(RenderStateShadow& shadow)
+{
+    uint32_t taken = 0;
+    if (shadow.drawBufferCount == 1)
+        return taken;
+
+    GLuint index = 0;
+    for (DrawBufferState& buffer : shadow.DrawBuffers())
+    {
+        const WriteMask mask = ReadColorMask(index);
+        if (!shadow.colorWritesOff || std::ranges::any_of(mask, [](GLboolean channel) { return channel != GL_FALSE; }))
+        {
+            buffer.colorMask = mask;
+            taken |= 1U << index;
+        }
+        ++index;
+    }
+    return taken;
+}
+
+void SetColorMasks(RenderStateShadow& shadow, const OverrideFlags& force)
+{
+    TakeColorMasksFromGL(shadow);
+    shadow.colorWritesOff = force.Test(NoColorWrites);
+
+    const std::span<const DrawBufferState> buffers = shadow.DrawBuffers();
+    const WriteMask mask = shadow.colorWritesOff ? WriteMask() : buffers[0].colorMask;
+    if (shadow.colorWritesOff || AllDrawBuffersAgree(shadow, &DrawBufferState::colorMask))
+        return CallDriver<Entry::glColorMask>(mask[0].Get(), mask[1].Get(), mask[2].Get(), mask[3].Get());
+    for (GLuint index = 0; index < buffers.size(); ++index)
+    {
+        const WriteMask& own = buffers[index].colorMask;
+        shadow.drawBufferFunctions.colorMaski(index, own[0], own[1], own[2], own[3]);
+    }
+}
+
+// State that no override has touched is left alone, because the shadow cannot hold all of it: GL reports a
+// stencil reference cut to the bound framebuffer.
 void SetRenderState(RenderStateShadow& shadow, const OverrideFlags& force)
 {
     const SuspendedDriverStates suspended;
@@ -100,9 +142,10 @@ void SetRenderState(RenderStateShadow& shadow, const OverrideFlags& force)
         SetCulling(shadow, force);
     if (touched.Test(TinyScissor))
         SetScissor(shadow, force);
-    SetViewport(shadow, force);
+    if (touched.Test(TinyViewport))
+        SetBox<Entry::glViewport>(force.Test(TinyViewport) ? kTinyBox : shadow.viewport);
     if (touched.Test(BlendOff))
-        SetEnabled(GL_BLEND, shadow.blendEnabled && !force.Test(BlendOff));
+        SetBlending(shadow, force);
     if (touched.TestAny({StencilOff, StencilNever}))
         SetStencilTest(shadow, force);
     if (touched.Test(StencilNever))
@@ -110,7 +153,7 @@ void SetRenderState(RenderStateShadow& shadow, const OverrideFlags& force)
     if (touched.TestAny({DepthOff, DepthNever}))
         SetDepth(shadow, force);
     if (touched.Test(NoColorWrites))
-        SetColorMask(shadow, force);
+        SetColorMasks(shadow, force);
     if (touched.Test(MultisampleOff))
         SetEnabled(GL_MULTISAMPLE_EXT, shadow.multisampleEnabled && !force.Test(MultisampleOff));
     shadow.forced = force.TestAny(kRenderStateBits);
@@ -153,24 +196,50 @@ void ApplyRenderOverrides(ProfilerContextState& context)
         SetRenderState(context.shadow, context.appliedOverrides);
 }
 
+void KeepColorWritesOff(ProfilerContextState& context)
+{
+    RenderStateShadow& shadow = context.shadow;
+    if (shadow.drawBufferCount == 1 || !shadow.colorWritesOff)
+        return;
+    const SuspendedDriverStates suspended;
+    const uint32_t taken = TakeColorMasksFromGL(shadow);
+    for (GLuint index = 0; index < shadow.drawBufferCount; ++index)
+    {
+        if ((taken & (1U << index)) != 0)
+            shadow.drawBufferFunctions.colorMaski(index, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
+}
+
 void RestoreRenderState(RenderStateShadow& shadow)
 {
     SetRenderState(shadow, {});
 }
 
-bool FilterCapability(const ProfilerShimState& state, ProfilerContextState& context, GLenum capability, bool enable)
+bool FilterCapability(const ProfilerShimState& state, ProfilerContextState& context, GLenum capability, bool enable,
+                      std::optional<GLuint> drawBuffer)
 {
     RenderStateShadow& shadow = context.shadow;
     const auto record = [&](Relaxed<bool>& enabled, std::initializer_list<Override> forcedBy) {
         enabled = enable;
         return !context.appliedOverrides.TestAny(forcedBy);
     };
+    if (drawBuffer)
+    {
+        // GL refuses any other capability, and an index past its draw buffers, and tells the application so.
+        if (capability == GL_BLEND && *drawBuffer < shadow.drawBufferCount)
+            return record(shadow.drawBuffers[*drawBuffer].blendEnabled, {BlendOff});
+        return capability != ZyvDriver::kPerfMonitorGlobalMode || !state.captureOn;
+    }
+
     switch (capability)
     {
-    case GL_CULL_FACE: return record(shadow.cullEnabled, {CullOff, CullAll});
+    case GL_CULL_FACE: return record(shadow.cullEnabled, {CullOff, CullAll, CullBack, CullFront});
     case GL_DEPTH_TEST: return record(shadow.depthEnabled, {DepthOff, DepthNever});
     case GL_STENCIL_TEST: return record(shadow.stencilEnabled, {StencilOff, StencilNever});
-    case GL_BLEND: return record(shadow.blendEnabled, {BlendOff});
+    case GL_BLEND:
+        for (DrawBufferState& buffer : shadow.DrawBuffers())
+            buffer.blendEnabled = enable;
+        return !context.appliedOverrides.Test(BlendOff);
     case GL_SCISSOR_TEST: return record(shadow.scissorEnabled, {TinyScissor});
     case GL_MULTISAMPLE_EXT: return record(shadow.multisampleEnabled, {MultisampleOff});
     case ZyvDriver::kPerfMonitorGlobalMode: return !state.captureOn;

@@ -3,6 +3,8 @@
 
 #include "shim/runtime/ProfilerShimState.h"
 
+#include <optional>
+
 namespace ZyvShim
 {
 
@@ -18,10 +20,16 @@ void WithdrawRenderOverrides(ProfilerContextState& context);
 // bit is set.
 void ApplyRenderOverrides(ProfilerContextState& context);
 
+// Before a draw while colour writes are forced off: what the application has since set for a draw buffer is
+// kept for it, and that buffer's writes are forced off again.
+void KeepColorWritesOff(ProfilerContextState& context);
+
 // Sets the application's values now. Needs the shim lock.
 void RestoreRenderState(RenderStateShadow& shadow);
 
-// Records the application's glEnable or glDisable. False when the call must not reach the driver.
-bool FilterCapability(const ProfilerShimState& state, ProfilerContextState& context, GLenum capability, bool enable);
+// Records the application's glEnable or glDisable, or with `drawBuffer` its glEnablei or glDisablei. False when
+// the call must not reach the driver.
+bool FilterCapability(const ProfilerShimState& state, ProfilerContextState& context, GLenum capability, bool enable,
+                      std::optional<GLuint> drawBuffer = std::nullopt);
 
 }  // namespace ZyvShim

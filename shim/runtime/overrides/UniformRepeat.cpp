@@ -32,7 +32,7 @@ void SetUniformInBoth(ProfilerShimState& state, ProfilerThreadState& thread, con
     if (BindProgram(thread, record.program))
         set(location);
     if (const auto uniform = UniformCounterpart(record, location); uniform && BindProgram(thread, uniform->program))
-        set(uniform->place);
+        set(uniform->place.location, uniform->place.elements);
 
     const GLuint wanted = usesPipeline ? 0 : ChooseProgram(record, ProgramOverridesInForce(state, thread));
     if (wanted != thread.currentProgram)

@@ -3,6 +3,9 @@
 
 #include "shim/runtime/overrides/ProgramBinding.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace ZyvShim
 {
 
@@ -22,21 +25,36 @@ namespace ZyvShim
 // The record of the program whose uniforms the setters now set, when they need to be repeated; else null.
 const ProgramOverrideRecord* FindUniformTarget(ProfilerShimState& state, ProfilerThreadState& thread);
 
-// The application's call, with all its arguments but the location.
+// Calls `set(values...)` with the count of a vector or matrix setter, its first value, cut to `elements`. A
+// scalar setter sets one element, and takes no count.
+template <typename Set, typename First, typename... Rest>
+void SetAtMost(GLint elements, Set set, First first, Rest... rest)
+{
+    if constexpr ((std::is_pointer_v<Rest> || ...))
+        set(std::min<GLsizei>(first, elements), rest...);
+    else
+        set(first, rest...);
+}
+
+// The application's call, with all its arguments but the location, and with no more elements than given.
 class UniformSetter
 {
 public:
+    static constexpr GLint kAllElements = INT32_MAX;
+
     template <typename Set>
     explicit UniformSetter(const Set& set)
-        : m_set(&set), m_call([](const void* erased, GLint location) { (*static_cast<const Set*>(erased))(location); })
+        : m_set(&set), m_call([](const void* erased, GLint location, GLint elements) {
+              (*static_cast<const Set*>(erased))(location, elements);
+          })
     {
     }
 
-    void operator()(GLint location) const { m_call(m_set, location); }
+    void operator()(GLint location, GLint elements = kAllElements) const { m_call(m_set, location, elements); }
 
 private:
     const void* m_set;
-    void (*m_call)(const void*, GLint);
+    void (*m_call)(const void*, GLint, GLint);
 };
 
 // Sets the uniform in the application's program and in the replacement, and leaves the right one bound.

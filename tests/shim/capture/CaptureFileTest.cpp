@@ -119,15 +119,25 @@ TEST_F(CaptureFileTest, OneThatCouldNotBeRenamedIsRemoved)
     ExpectNothingDeliveredOrLeft();
 }
 
-TEST_F(CaptureFileTest, OneOfWhichNoHostLearnsIsRemoved)
+TEST_F(CaptureFileTest, OneOfWhichNoHostLearnsIsRemovedUnlessItIsKept)
 {
+    using enum ZyvShim::CaptureFile::Unannounced;
     host->Vanish();
+    for (const auto unannounced : {Removed, Kept})
     {
-        ZyvShim::CaptureFile file;
-        ASSERT_NE(file.Stream(), nullptr);
-        file.HandOver<SnapshotFile>(".KVR.tmp", kTokenDCAPFile, 0);
+        {
+            ZyvShim::CaptureFile file;
+            ASSERT_NE(file.Stream(), nullptr);
+            file.HandOver<SnapshotFile>(".KVR.tmp", kTokenDCAPFile, 0, unannounced);
+        }
+        std::vector<std::string> left;
+        for (const std::filesystem::path& file : Leftovers(device))
+            left.push_back(file.filename());
+        if (unannounced == Removed)
+            EXPECT_THAT(left, IsEmpty());
+        else
+            EXPECT_THAT(left, testing::ElementsAre(testing::EndsWith(".KVR.tmp")));
     }
-    EXPECT_THAT(Leftovers(device), IsEmpty());
 }
 
 }  // namespace

@@ -132,6 +132,27 @@ TEST_F(RenderedSnapshotTest, IsRefusedWithoutAPlaceForItsFileAndTakenOnceThereIs
     EXPECT_THAT(FetchSnapshot(), testing::Not(IsEmpty()));
 }
 
+TEST_F(RenderedSnapshotTest, AKeptOneWhoseHostVanishesInMidCaptureIsOnTheDeviceWhole)
+{
+    host.Set(kTokenSetFrameCount, 2);
+    StartSnapshot(context, kKeep);
+    DrawCoveringTriangle();
+    host.Vanish();
+    glClearStencil(1);
+    context.Swap();
+    EXPECT_THAT(device.Files(), testing::SizeIs(1)) << "the capture goes on";
+    DrawCoveringTriangle();
+    context.Swap();
+
+    const std::vector<std::filesystem::path> files = device.Files();
+    ASSERT_THAT(files, testing::SizeIs(1));
+    EXPECT_THAT(files[0].filename().string(), testing::MatchesRegex("[0-9a-f]+\\.KVR\\.tmp"));
+    EXPECT_THAT(RecordIds(ReadFile(files[0])),
+                ElementsAre(kTokenDriverRecord, CallOf(Entry::glDrawArrays), CallOf(Entry::glClearStencil),
+                            CallOf(Entry::eglSwapBuffers), CallOf(Entry::glDrawArrays), CallOf(Entry::eglSwapBuffers),
+                            kTokenRenderTargetRecord, kTokenRenderTargetSwitches));
+}
+
 TEST_F(RenderedSnapshotTest, AHostThatVanishesInMidTransferLeavesNoFile)
 {
     // The choice of context outlasts a host. The next one reads only when told to.

@@ -33,10 +33,10 @@ protected:
     }
 
     // Leaves it current.
-    EGLContext StartWithSecondContext()
+    EGLContext StartWithSecondContext(uint32_t delivery = kKeep)
     {
         EGLContext second = driver.CreateContext();
-        StartSnapshot();
+        StartSnapshot(delivery);
         driver.MakeCurrent(second);
         driver.Swap();
         return second;
@@ -198,14 +198,31 @@ TEST_F(SnapshotTest, EndsWithItsContext)
     ExpectThrownAway();
 }
 
-TEST_F(SnapshotTest, EndsOnAnyContextOnceItsHostHasGone)
+TEST_F(SnapshotTest, AStreamedOneEndsOnAnyContextOnceItsHostHasGone)
 {
     Connect();
     host->Set(kTokenSetFrameCount, 1000);
-    StartWithSecondContext();
+    StartWithSecondContext(kStream);
     host->Vanish();
     driver.Call<Entry::glFlush>();
     ExpectThrownAway();
+}
+
+TEST_F(SnapshotTest, AKeptOneGoesOnToItsLastFrameOnceItsHostHasGoneAndStays)
+{
+    Connect();
+    host->Set(kTokenSetFrameCount, 2);
+    StartSnapshot(kKeep);
+    host->Vanish();
+    driver.Call<Entry::glFlush>();
+    driver.Swap();
+    EXPECT_TRUE(IsCapturing());
+    driver.Swap();
+    EXPECT_FALSE(IsCapturing());
+    const std::vector<std::filesystem::path> files = device.Files();
+    ASSERT_THAT(files, SizeIs(1));
+    EXPECT_THAT(files[0].filename().string(), testing::EndsWith(".KVR.tmp"));
+    EXPECT_EQ(ReadFile(files[0]), std::vector<uint8_t>(captured.begin(), captured.end()));
 }
 
 TEST_F(SnapshotTest, EndsAtShutdown)

@@ -68,10 +68,19 @@ TEST(MapUniformLocation, CountsFromTheNearestPairBelowAndNeverFromAMissingLocati
     for (const LocationPair pair : {LocationPair{-1, 30}, {8, 2}, {5, 9}, {8, 40}, {12, -1}, {20, 4}})
         record.uniformMap.Append(BytesOf(pair));
 
-    const LocationPair expected[] = {{5, 9},   {7, 11},  {8, 2},  {9, 3},         {12, -1},
-                                     {14, -1}, {-1, -1}, {4, -1}, {INT32_MIN, -1}};
-    for (const auto& [location, mapped] : expected)
+    // The elements reach as far as the next pair.
+    const struct
+    {
+        GLint location;
+        GLint mapped;
+        GLint elements;
+    } expected[] = {{5, 9, 3},   {7, 11, 1},  {8, 2, 4},  {9, 3, 3},          {12, -1, 0},
+                    {14, -1, 0}, {-1, -1, 0}, {4, -1, 0}, {21, 5, INT32_MAX}, {INT32_MIN, -1, 0}};
+    for (const auto& [location, mapped, elements] : expected)
+    {
         EXPECT_EQ(MapUniformLocation(record, location), mapped) << location;
+        EXPECT_EQ(PlaceUniform(record, location).elements, elements) << location;
+    }
 }
 
 TEST(ProgramOverrideStore, ThreadsThatShareACacheEachGetTheirOwnProgramsRecord)
@@ -118,7 +127,7 @@ TEST_F(OverrideMaps, AReaderNeverGetsOneReplacementWithAnothersLocation)
         {
             const auto uniform = UniformCounterpart(record, record.program * kStride + 1);
             ASSERT_TRUE(uniform);
-            ASSERT_EQ(uniform->place, uniform->program * kStride + 1);
+            ASSERT_EQ(uniform->place.location, uniform->program * kStride + 1);
         }
     });
     for (int round = 0; round < 500; ++round)

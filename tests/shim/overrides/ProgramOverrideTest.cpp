@@ -226,6 +226,25 @@ TEST_F(ProgramOverride, SetsNothingThatTheReplacementLacks)
     EXPECT_EQ(Render(), kGreen);
 }
 
+// A setter of the whole array reaches the one variable, and one of a later element reaches nothing.
+TEST_F(ProgramOverride, AnArrayThatTheReplacementDeclaresAsOneVariableTakesOnlyItsFirstElement)
+{
+    constexpr std::array<GLfloat, 12> kRedGreenBlue = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
+    constexpr std::array<GLfloat, 12> kBlueRedGreen = {0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0, 1};
+    Use(Fragment("uniform vec4 colors[3]; uniform int pick;", "colors[pick]"));
+    glUniform4fv(Location("colors"), 3, kRedGreenBlue.data());
+    Install(Fragment("uniform vec4 colors;", "colors.brga"));
+    ASSERT_EQ(Render(), kGreen);
+
+    glUniform4fv(Location("colors"), 3, kBlueRedGreen.data());
+    EXPECT_EQ(Render(), kRed);
+    glProgramUniform4fv(program, Location("colors"), 2, &kRedGreenBlue[4]);
+    EXPECT_EQ(Render(), kBlue);
+    glUniform4fv(Location("colors[1]"), 2, kRedGreenBlue.data());
+    glProgramUniform4fv(program, Location("colors[1]"), 2, kRedGreenBlue.data());
+    EXPECT_EQ(Render(), kBlue);
+}
+
 TEST_F(ProgramOverride, KeepsAndFollowsBlockBindings)
 {
     const std::string block = "uniform Colors { vec4 color; };";

@@ -31,6 +31,32 @@ GLState ReadState()
     return state;
 }
 
+// Blending, then the colour mask, of one draw buffer.
+using DrawBufferState = std::array<GLint, 5>;
+using DrawBuffersState = std::array<DrawBufferState, 2>;
+
+// GL offers these two only through eglGetProcAddress.
+GLboolean IsEnabledi(GLenum capability, GLuint index)
+{
+    return reinterpret_cast<PFNGLISENABLEDIPROC>(eglGetProcAddress("glIsEnabledi"))(capability, index);
+}
+
+void ColorMaski(GLuint index, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
+{
+    reinterpret_cast<PFNGLCOLORMASKIPROC>(eglGetProcAddress("glColorMaski"))(index, red, green, blue, alpha);
+}
+
+DrawBuffersState ReadDrawBufferState()
+{
+    DrawBuffersState state = {};
+    for (GLuint index = 0; index < state.size(); ++index)
+    {
+        state[index][0] = IsEnabledi(GL_BLEND, index);
+        glGetIntegeri_v(GL_COLOR_WRITEMASK, index, &state[index][1]);
+    }
+    return state;
+}
+
 // At level 3 no state wrapper is installed until the host asks for an override, so the shim has seen none of
 // the application's state.
 class RenderOverrides : public testing::Test
@@ -163,23 +189,121 @@ TEST_F(RenderOverrides, AnEglCallAlsoRestoresAndLeavesAViewportThatWasNeverForce
     EXPECT_EQ(ReadPixel(0, 0), kRed);
 }
 
-// The shadow cannot hold this state: it has one value for all draw buffers.
 TEST_F(RenderOverrides, StateThatIsNotForcedIsLeftAlone)
 {
-    const auto colorMaski = reinterpret_cast<PFNGLCOLORMASKIPROC>(eglGetProcAddress("glColorMaski"));
-    const auto isEnabledi = reinterpret_cast<PFNGLISENABLEDIPROC>(eglGetProcAddress("glIsEnabledi"));
     glEnablei(GL_BLEND, 1);
-    colorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ColorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     for (const bool on : {true, false})
     {
         Force(kTokenForceCullAll, on);
         EXPECT_EQ(ClearAndDraw(), on ? kRed : kGreen);
-        GLint mask[4] = {};
-        glGetIntegeri_v(GL_COLOR_WRITEMASK, 1, mask);
-        EXPECT_THAT(mask, testing::ElementsAre(0, 1, 1, 1));
-        EXPECT_TRUE(isEnabledi(GL_BLEND, 1));
+        EXPECT_EQ(ReadDrawBufferState()[1], (DrawBufferState{1, 0, 1, 1, 1}));
     }
+}
+
+// Most applications set their state before every frame. They blend on the second draw buffer and mask it apart.
+class EveryFrame : public RenderOverrides
+{
+protected:
+    void SetUp() override
+    {
+        RenderOverrides::SetUp();
+        glEnable(GL_STENCIL_TEST);
+        SetFrameState();
+        ClearTo(kBlack);
+        ClearDepthAndStencil();
+        own = ReadState();
+        ownBuffers = ReadDrawBufferState();
+    }
+
+    // The triangle faces the viewer, and passes every test.
+    static void SetFrameState()
+    {
+        glViewport(1, 1, 7, 7);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(2, 2, 5, 5);
+        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glDisablei(GL_BLEND, 0);
+        glEnablei(GL_BLEND, 1);
+        ColorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
+    // Frames of the application under the override, each checked.
+    void RunFrames(const GLState& forced, Pixel pixel, const DrawBuffersState& forcedBuffers)
+    {
+        GLState expected = forced;
+        expected.insert(own.begin(), own.end());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            SetFrameState();
+            EXPECT_EQ(ClearAndDraw(), pixel);
+            EXPECT_EQ(ReadState(), expected);
+            EXPECT_EQ(ReadDrawBufferState(), forcedBuffers);
+            context.Swap();
+        }
+    }
+
+    void ExpectOwnState()
+    {
+        SetFrameState();
+        EXPECT_EQ(ClearAndDraw(), kGreen);
+        EXPECT_EQ(ReadState(), own);
+        EXPECT_EQ(ReadDrawBufferState(), ownBuffers);
+    }
+
+    GLState own;
+    DrawBuffersState ownBuffers;
+};
+
+TEST_F(EveryFrame, TheApplicationDoesNotUndoAForcedStateAndHasItsOwnOnceItIsWithdrawn)
+{
+    const DrawBuffersState noBlending = {{{0, 1, 1, 1, 1}, {0, 0, 1, 1, 1}}};
+    const DrawBuffersState noColorWrites = {{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}}};
+    const struct
+    {
+        uint32_t token;
+        GLState forced;
+        Pixel pixel;
+        DrawBuffersState buffers;
+    } cases[] = {
+        {kTokenForceTinyViewport, {{GL_VIEWPORT, {0, 0, 1, 1}}}, kRed, ownBuffers},
+        {kTokenForceTinyScissor, {{GL_SCISSOR_BOX, {0, 0, 1, 1}}}, kRed, ownBuffers},
+        {kTokenForceCullFront, {{GL_CULL_FACE, {1}}, {GL_CULL_FACE_MODE, {GL_FRONT}}}, kRed, ownBuffers},
+        {kTokenForceCullBack, {{GL_CULL_FACE, {1}}}, kGreen, ownBuffers},
+        {kTokenForceStencilNever,
+         {{GL_STENCIL_FUNC, {GL_NEVER}}, {GL_STENCIL_BACK_FUNC, {GL_NEVER}}},
+         kRed,
+         ownBuffers},
+        {kTokenForceBlendOff, {}, kGreen, noBlending},
+        {kTokenForceNoColorWrites, {{GL_COLOR_WRITEMASK, {0, 0, 0, 0}}}, kRed, noColorWrites},
+    };
+    for (const auto& [token, forced, pixel, buffers] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << token);
+        Force(token);
+        RunFrames(forced, pixel, buffers);
+        Force(token, false);
+        ExpectOwnState();
+    }
+}
+
+TEST_F(EveryFrame, WhenTheHostGoesEachStateIsAsTheApplicationSetItWithEveryDrawBuffersOwn)
+{
+    for (const uint32_t token : {kTokenForceTinyViewport, kTokenForceTinyScissor, kTokenForceCullFront,
+                                 kTokenForceStencilNever, kTokenForceBlendOff, kTokenForceNoColorWrites})
+        Force(token);
+    const GLState forced = {
+        {GL_VIEWPORT, {0, 0, 1, 1}},       {GL_SCISSOR_BOX, {0, 0, 1, 1}}, {GL_CULL_FACE, {1}},
+        {GL_CULL_FACE_MODE, {GL_FRONT}},   {GL_STENCIL_FUNC, {GL_NEVER}},  {GL_STENCIL_BACK_FUNC, {GL_NEVER}},
+        {GL_COLOR_WRITEMASK, {0, 0, 0, 0}}};
+    RunFrames(forced, kRed, {{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}});
+
+    host.Vanish();
+    ExpectOwnState();
 }
 
 TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderIt)
@@ -189,6 +313,55 @@ TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderI
     Force(kTokenForceNoColorWrites, false);
     DrawCoveringTriangle();
     EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::ElementsAre(1, 0, 1, 1));
+}
+
+TEST_F(RenderOverrides, ACallThatGLRefusesUnderAForcedStateIsTheApplicationsErrorAlone)
+{
+    const struct
+    {
+        uint32_t token;
+        void (*refused)();
+        GLenum error;
+    } cases[] = {
+        {kTokenForceStencilNever, [] { glStencilFunc(GL_FRONT, 3, 0xFF); }, GL_INVALID_ENUM},
+        {kTokenForceTinyViewport, [] { glViewport(0, 0, -1, 4); }, GL_INVALID_VALUE},
+        {kTokenForceTinyScissor, [] { glScissor(0, 0, 4, -1); }, GL_INVALID_VALUE},
+        {kTokenForceCullAll, [] { glCullFace(GL_NEVER); }, GL_INVALID_ENUM},
+        {kTokenForceDepthNever, [] { glDepthFunc(GL_FRONT); }, GL_INVALID_ENUM},
+    };
+    SetOwnState();
+    const GLState own = ReadState();
+    for (const auto& [token, refused, error] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << token);
+        Force(token);
+        DrawCoveringTriangle();
+        refused();
+        EXPECT_EQ(glGetError(), error);
+
+        Force(token, false);
+        DrawCoveringTriangle();
+        EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+        EXPECT_EQ(ReadState(), own);
+    }
+}
+
+// No wrapper sees a draw buffer's own mask being set, so GL is asked.
+TEST_F(RenderOverrides, AMaskThatIsSetForOneDrawBufferWhileWritesAreForcedOffIsWhatItHasAfterwards)
+{
+    Force(kTokenForceNoColorWrites);
+    ColorMaski(1, GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    DrawCoveringTriangle();
+    EXPECT_EQ(ReadDrawBufferState()[1], (DrawBufferState{0, 0, 0, 0, 0}));
+    ColorMaski(2, GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
+
+    Force(kTokenForceNoColorWrites, false);
+    DrawCoveringTriangle();
+    EXPECT_EQ(ReadDrawBufferState()[1], (DrawBufferState{0, 1, 0, 1, 0}));
+    GLint mask[4] = {};
+    glGetIntegeri_v(GL_COLOR_WRITEMASK, 2, mask);
+    EXPECT_THAT(mask, testing::ElementsAre(0, 0, 1, 0));
+    EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::Each(1)) << "the first draw buffer's";
 }
 
 TEST(ScopeTestSwitch, WritesWholeBlocksOfTheScenesStreamIntoADumpFile)
