@@ -1,12 +1,12 @@
 #include "shim/runtime/ContextList.h"
 
 #include "platform/android/Device.h"
-#include "shim/runtime/ProfilerThreadState.h"
-#include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/ScopeTest.h"
 #include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/frames/MonitorLists.h"
+#include "shim/runtime/state/ProfilerThreadState.h"
+#include "shim/runtime/state/ShimLock.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Making, finding and removing context records.
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
 
 namespace ZyvShim
 {

@@ -1,12 +1,12 @@
 #include "shim/runtime/capture/Screenshot.h"
 
 #include "protocol/Endpoints.h"
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/capture/CaptureFile.h"
 #include "shim/runtime/capture/GLStateGuards.h"
 #include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/capture/SurfacePixels.h"
 #include "shim/runtime/frames/FrameStatistics.h"
+#include "shim/runtime/state/CaptureFile.h"
+#include "shim/runtime/state/ShimLock.h"
 
 #include <ZyvProfiler/OsUtils.h>
 

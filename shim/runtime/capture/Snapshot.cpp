@@ -1,12 +1,12 @@
 #include "shim/runtime/capture/Snapshot.h"
 
 #include "protocol/Endpoints.h"
-#include "shim/runtime/Hooks.h"
 #include "shim/runtime/capture/CaptureFallback.h"
 #include "shim/runtime/capture/SnapshotTransfer.h"
 #include "shim/runtime/capture/StreamRecords.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/frames/MonitorLists.h"
+#include "shim/runtime/state/Hooks.h"
 #include "shim/runtime/utils/WallClock.h"
 
 namespace ZyvShim

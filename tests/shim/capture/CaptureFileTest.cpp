@@ -1,5 +1,5 @@
 // How the files of a snapshot reach the host, and that none stays behind when they do not.
-#include "shim/runtime/capture/CaptureFile.h"
+#include "shim/runtime/state/CaptureFile.h"
 
 #include "tests/shim/capture/FakeCaptureTest.h"
 

@@ -1,8 +1,8 @@
 #include "protocol/Endpoints.h"
-#include "shim/runtime/ProfilerShimState.h"
-#include "shim/runtime/ShimLock.h"
 #include "shim/runtime/server/Listener.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/state/ProfilerShimState.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/TokenSender.h"
 #include "tests/shim/support/ShimTest.h"
 
 #include <netinet/in.h>
