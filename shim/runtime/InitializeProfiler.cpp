@@ -7,10 +7,10 @@
 #include "shim/runtime/capture/SnapshotTransfer.h"
 #include "shim/runtime/frames/MonitorLists.h"
 #include "shim/runtime/overrides/ProgramOverrideStore.h"
+#include "shim/runtime/server/ServerThread.h"
 #include "shim/runtime/state/Hooks.h"
 #include "shim/runtime/state/ShimLock.h"
 #include "shim/runtime/transport/InProcessHost.h"
-#include "shim/runtime/transport/ProfilerServer.h"
 #include "shim/runtime/utils/Files.h"
 #include "shim/runtime/utils/PropertySwitch.h"
 

@@ -1,6 +1,6 @@
 #include "shim/runtime/capture/ScopeCapture.h"
 
-#include "shim/runtime/capture/ScopeApiState.h"
+#include "shim/runtime/capture/ContextScopeSession.h"
 #include "shim/runtime/capture/ScopeDelivery.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/state/ShimLock.h"

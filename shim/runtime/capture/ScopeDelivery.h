@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ByteReader.h"
 #include "shim/runtime/state/ProfilerShimState.h"
 
 namespace ZyvShim

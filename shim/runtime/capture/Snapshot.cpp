@@ -2,6 +2,7 @@
 
 #include "protocol/Endpoints.h"
 #include "shim/runtime/capture/CaptureFallback.h"
+#include "shim/runtime/capture/FileHandOver.h"
 #include "shim/runtime/capture/SnapshotTransfer.h"
 #include "shim/runtime/capture/StreamRecords.h"
 #include "shim/runtime/frames/FrameStatistics.h"
@@ -145,7 +146,7 @@ void DeliverFile(ProfilerContextState& starter)
 {
     std::unique_ptr<SnapshotFileRecord> record = std::move(starter.captureRecord);
     if (starter.captureFrames == kKeepSnapshotFile)
-        record->HandOver<SnapshotFile>(kSnapshotSuffix, kTokenDCAPFile, starter.id);
+        HandOver<SnapshotFile>(*record, kSnapshotSuffix, kTokenDCAPFile, starter.id);
     else
         StartSnapshotTransfer(std::move(record));
 }

@@ -2,6 +2,7 @@
 
 #include "shim/runtime/state/ShimLock.h"
 #include "shim/runtime/transport/ProfilerServer.h"
+#include "shim/runtime/transport/TokenSender.h"
 #include "shim/runtime/utils/HeapBlock.h"
 #include "shim/runtime/utils/Threads.h"
 

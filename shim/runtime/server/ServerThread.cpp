@@ -1,4 +1,4 @@
-#include "shim/runtime/transport/ProfilerServer.h"
+#include "shim/runtime/server/ServerThread.h"
 
 #include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/server/Commands.h"
@@ -18,8 +18,6 @@ namespace
 
 // The largest commands carry shader sources. More than this would only eat the application's memory.
 constexpr uint32_t kMaxPayloadLength = 64U << 20;
-
-ProfilerServer* g_server = nullptr;  // guarded by the shim lock
 
 // False when the connection has to end.
 bool ServeOneToken(const ProfilerServer& server, const ShimSocket& client, HeapBlock& receiveBuffer)
@@ -97,8 +95,8 @@ void* RunProfilerServer(void* record)
 ProfilerServer* StartProfilerServer()
 {
     const ShimLock lock;
-    if (g_server != nullptr)
-        return g_server;
+    if (ProfilerServer* const running = FindProfilerServer())
+        return running;
 
     std::unique_ptr<ProfilerServer> server(new (std::nothrow) ProfilerServer);
     if (!server)
@@ -108,13 +106,8 @@ ProfilerServer* StartProfilerServer()
     if (!thread)
         return nullptr;
     server->thread = *thread;
-    g_server = server.release();
-    return g_server;
-}
-
-ProfilerServer* FindProfilerServer()
-{
-    return g_server;
+    ExchangeProfilerServer(server.get());
+    return server.release();
 }
 
 void StopProfilerServer()
@@ -122,7 +115,7 @@ void StopProfilerServer()
     std::unique_ptr<ProfilerServer> server;
     {
         const ShimLock lock;
-        server.reset(std::exchange(g_server, nullptr));
+        server.reset(ExchangeProfilerServer(nullptr));
         if (!server)
             return;
         server->running = false;

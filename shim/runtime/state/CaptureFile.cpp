@@ -1,5 +1,7 @@
 #include "shim/runtime/state/CaptureFile.h"
 
+#include "protocol/ByteReader.h"
+
 #include <ZyvProfiler/OsUtils.h>
 
 #include <sys/stat.h>

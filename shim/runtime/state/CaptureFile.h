@@ -1,6 +1,5 @@
 #pragma once
 
-#include "shim/runtime/transport/TokenSender.h"
 #include "shim/runtime/utils/Files.h"
 
 namespace ZyvShim
@@ -24,21 +23,16 @@ public:
     // Takes the file's name away. The stream can still be read.
     void Unlink();
 
-    // Closes the file, gives it its final name, and sends that name to the host in an `Announcement`.
-    template <typename Announcement>
-    void HandOver(const char* suffix, ZyvStream::TokenId token, uint32_t argument)
-    {
-        if (!CloseAndRename(suffix))
-            return;
-        Announcement announcement;
-        ZyvStream::SetText(announcement.path, m_path);
-        if (SendToken(token, argument, ZyvStream::BytesOf(announcement)) == SendResult::Sent)
-            m_path[0] = '\0';
-    }
-
-private:
+    // Closes the file and gives it its final name. False when that fails, and the file still goes with this object.
     bool CloseAndRename(const char* suffix);
 
+    // Where the file lies, or empty.
+    const char* Path() const { return m_path; }
+
+    // Leaves the file to the host that has been told where it lies.
+    void GiveAway() { m_path[0] = '\0'; }
+
+private:
     char m_path[kPathSize] = {};  // empty once the file is not ours to remove
     File m_stream;
 };

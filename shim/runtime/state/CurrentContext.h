@@ -33,8 +33,15 @@ inline ControlFlags ControlInForce(const ProfilerShimState& state)
     return state.hostOverride ? state.appliedControl : ControlFlags();
 }
 
-// Brings the records in step with what the driver says is current on this thread: registers that context and
-// marks it, and lets go of the one that the thread had before, removing it if it was destroyed meanwhile.
-void RegisterCurrentContext(ProfilerShimState& state);
+// What the driver says is current on the calling thread. The question stays out of any snapshot.
+uint64_t AskCurrentContext(const ProfilerShimState& state);
+
+// Lets go of the context that a thread had bound. Removing a context ends what the features hold of it, so the
+// context list above them supplies this.
+using BoundContextRelease = void (*)(ProfilerShimState& state, ProfilerThreadState& own);
+
+// Frees what the calling thread's own state holds when the thread ends, first letting go of its bound context
+// with the last release that was given. Needs the shim lock.
+void ReleaseOwnStateAtThreadEnd(BoundContextRelease release);
 
 }  // namespace ZyvShim

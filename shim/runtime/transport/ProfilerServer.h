@@ -1,4 +1,4 @@
-// The thread that serves one profiling host at a time.
+// The record of the server, through which the shim reaches the host that is connected.
 #pragma once
 
 #include "protocol/Records.h"
@@ -24,13 +24,10 @@ struct ProfilerServer
     bool rendererSet = false;
 };
 
-// Returns the server, starting it first when there is none. Null when that fails; a later call tries again.
-ProfilerServer* StartProfilerServer();
-
 // The server, or null before its start and after its stop. Hold the shim lock for as long as you use it.
 ProfilerServer* FindProfilerServer();
 
-// Ends the thread and frees the server. The caller must not hold the shim lock.
-void StopProfilerServer();
+// Makes `server` the one that FindProfilerServer gives, and returns the one before. Needs the shim lock.
+ProfilerServer* ExchangeProfilerServer(ProfilerServer* server);
 
 }  // namespace ZyvShim

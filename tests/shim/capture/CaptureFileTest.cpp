@@ -1,5 +1,5 @@
 // How the files of a snapshot reach the host, and that none stays behind when they do not.
-#include "shim/runtime/state/CaptureFile.h"
+#include "shim/runtime/capture/FileHandOver.h"
 
 #include "tests/shim/capture/FakeCaptureTest.h"
 
@@ -125,7 +125,7 @@ TEST_F(CaptureFileTest, OneOfWhichNoHostLearnsIsRemoved)
     {
         ZyvShim::CaptureFile file;
         ASSERT_NE(file.Stream(), nullptr);
-        file.HandOver<SnapshotFile>(".KVR.tmp", kTokenDCAPFile, 0);
+        ZyvShim::HandOver<SnapshotFile>(file, ".KVR.tmp", kTokenDCAPFile, 0);
     }
     EXPECT_THAT(Leftovers(device), IsEmpty());
 }

@@ -1,6 +1,5 @@
-#include "shim/runtime/state/ContextScopeState.h"
+#include "shim/runtime/capture/ContextScopeSession.h"
 
-#include "shim/runtime/capture/ScopeApiState.h"
 #include "shim/runtime/driver/DriverEntryTable.h"
 
 #include <mutex>
