@@ -113,8 +113,8 @@ TEST(OsUtils, ATemporaryFileGoesIntoTheFirstDirectoryThatAllowsIt)
     EXPECT_EQ(ZyvShim::CreateTempFile(path), nullptr);
     EXPECT_STREQ(path, "");
 
-    for (const char* directory : {"/data/data/shim_test", "/data/vendor/gpu", "/storage/sdcard1", "/sdcard",
-                                  "/sdcard/Android/data/shim_test/files"})
+    for (const char* directory : {"/data/data/shim_utils_test", "/data/vendor/gpu", "/storage/sdcard1", "/sdcard",
+                                  "/sdcard/Android/data/shim_utils_test/files"})
     {
         const std::filesystem::path expected = device.MakeDirectory(directory);
         EXPECT_NE(ZyvShim::CreateTempFile(path), nullptr);
