@@ -4,6 +4,7 @@
 #include "shim/runtime/ContextList.h"
 #include "shim/runtime/overrides/DriverOptions.h"
 #include "shim/runtime/overrides/RenderOverrides.h"
+#include "shim/runtime/overrides/RenderStateSaving.h"
 #include "shim/runtime/server/ServerThread.h"
 #include "shim/runtime/state/CurrentContext.h"
 #include "shim/runtime/state/ShimLock.h"

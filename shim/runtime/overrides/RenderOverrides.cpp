@@ -2,6 +2,7 @@
 
 #include "shim/runtime/driver/GLState.h"
 #include "shim/runtime/driver/SuspendedDriverStates.h"
+#include "shim/runtime/overrides/RenderStateSaving.h"
 #include "shim/runtime/state/ShimLock.h"
 
 #include <utility>

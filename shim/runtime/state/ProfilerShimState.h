@@ -4,7 +4,7 @@
 #include "shim/runtime/state/FlagSet.h"
 #include "shim/runtime/state/PerfMonitor.h"
 #include "shim/runtime/state/ProfilerContextState.h"
-#include "shim/runtime/state/RenderTargets.h"
+#include "shim/runtime/state/RenderTargetTracking.h"
 #include "shim/runtime/utils/Immortal.h"
 
 #include <memory>

@@ -43,9 +43,4 @@ struct RenderStateShadow
     OverrideFlags forcedBy;       // every override that has been in force since the state was last set
 };
 
-// Reads the current context's state into the shadow.
-void SaveRenderState(RenderStateShadow& shadow);
-
-Box GetBox(GLenum name);
-
 }  // namespace ZyvShim

@@ -1,5 +1,5 @@
 // What the shim adds to the driver's capture stream.
-#include "shim/runtime/state/RenderTargets.h"
+#include "shim/runtime/capture/RenderTargets.h"
 #include "tests/shim/capture/FakeCaptureTest.h"
 
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "shim/runtime/state/RenderTargets.h"
+#include "shim/runtime/capture/RenderTargets.h"
 
 #include "shim/runtime/driver/GLState.h"
 #include "shim/runtime/driver/SuspendedDriverStates.h"

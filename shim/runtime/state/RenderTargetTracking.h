@@ -1,4 +1,4 @@
-// Which render targets the draws of a snapshot go to.
+// The record of which render targets the draws of a snapshot go to.
 #pragma once
 
 #include <ZyvProfiler/DriverInterface.h>
@@ -32,17 +32,5 @@ struct RenderTargetTracking
     uint32_t captureDrawCount = 0;
     RenderTargetDescriptor scratch;  // reused, so that a draw to a known target allocates no descriptor
 };
-
-enum class TargetComparison
-{
-    Same,
-    Different,
-};
-
-// Two targets are the same when their headers agree, or their attachments at any one position.
-TargetComparison CompareRenderTargets(const RenderTargetDescriptor& a, const RenderTargetDescriptor& b);
-
-// Counts a draw of the current context, and notes its target if that has changed.
-void TrackDraw(RenderTargetTracking& tracking);
 
 }  // namespace ZyvShim

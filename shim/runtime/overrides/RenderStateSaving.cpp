@@ -1,4 +1,4 @@
-#include "shim/runtime/state/RenderStateShadow.h"
+#include "shim/runtime/overrides/RenderStateSaving.h"
 
 #include "shim/runtime/driver/GLState.h"
 #include "shim/runtime/driver/SuspendedDriverStates.h"
