@@ -2,12 +2,12 @@
 #include "shim/intercept/DelimiterCall.h"
 #include "shim/intercept/WrapperTable.h"
 #include "shim/runtime/ContextList.h"
-#include "shim/runtime/InProcessHost.h"
-#include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/StreamRecords.h"
 #include "shim/runtime/frames/CounterSampling.h"
 #include "shim/runtime/frames/MonitorLists.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/InProcessHost.h"
+#include "shim/runtime/transport/TokenSender.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 #include "shim/runtime/capture/ScopeCapture.h"
 #include "shim/runtime/capture/Screenshot.h"
 #include "shim/runtime/frames/CounterSampling.h"
-#include "shim/runtime/frames/FrameEnd.h"
+#include "shim/runtime/sequencing/FrameEnd.h"
 
 namespace ZyvShim
 {

@@ -3,8 +3,8 @@
 #include "shim/intercept/DrawSteps.h"
 #include "shim/intercept/PlainWrapper.h"
 #include "shim/intercept/WrapperTable.h"
-#include "shim/runtime/SuspendedDriverStates.h"
-#include "shim/runtime/frames/DrawHooks.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
+#include "shim/runtime/sequencing/DrawHooks.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,8 +1,8 @@
 // The steps that draws and clears have in common.
 #pragma once
 
-#include "shim/runtime/CurrentContext.h"
 #include "shim/runtime/overrides/RenderOverrides.h"
+#include "shim/runtime/state/CurrentContext.h"
 
 namespace ZyvShim
 {

@@ -1,8 +1,8 @@
 // Draws and compute dispatches.
 #include "shim/intercept/DrawSteps.h"
 #include "shim/intercept/WrapperTable.h"
-#include "shim/runtime/frames/DrawHooks.h"
 #include "shim/runtime/overrides/VertexInput.h"
+#include "shim/runtime/sequencing/DrawHooks.h"
 
 namespace ZyvShim
 {

@@ -1,7 +1,7 @@
 // What every wrapper does with the application's call: it forwards it to the driver, or skips it.
 #pragma once
 
-#include "shim/runtime/CurrentContext.h"
+#include "shim/runtime/state/CurrentContext.h"
 
 namespace ZyvShim
 {

@@ -2,7 +2,7 @@
 // with it and in its place.
 #include "shim/intercept/PlainWrapper.h"
 #include "shim/intercept/WrapperTable.h"
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 #include "shim/runtime/overrides/PausedTransformFeedback.h"
 #include "shim/runtime/overrides/UniformRepeat.h"
 

@@ -1,6 +1,6 @@
 #include "shim/intercept/WrapperTable.h"
 
-#include "shim/runtime/Hooks.h"
+#include "shim/runtime/state/Hooks.h"
 
 namespace ZyvShim
 {

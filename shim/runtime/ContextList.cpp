@@ -1,14 +1,15 @@
 #include "shim/runtime/ContextList.h"
 
 #include "platform/android/Device.h"
-#include "shim/runtime/ProfilerThreadState.h"
-#include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/ScopeTest.h"
 #include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/frames/MonitorLists.h"
+#include "shim/runtime/state/CurrentContext.h"
+#include "shim/runtime/state/ShimLock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ZyvShim
 {
@@ -43,19 +44,19 @@ ProfilerContextState* CreateContextState(ProfilerShimState& state, uint64_t hand
     return context;
 }
 
+void ReleaseBoundContext(ProfilerShimState& state, ProfilerThreadState& own)
+{
+    // Another thread may have made the context current since the driver let go of it here.
+    ProfilerContextState* const context = FindContextState(state, std::exchange(own.boundContext, 0)).get();
+    if (context == nullptr || context->currentOn != &own)
+        return;
+    context->isCurrent = false;
+    context->currentOn = nullptr;
+    if (context->destroyPending)
+        RemoveContextState(state, context->handle);
+}
+
 }  // namespace
-
-ContextReference FindContextState(const ProfilerShimState& state, uint64_t handle)
-{
-    const auto found = std::ranges::find(state.contexts, handle, &ProfilerContextState::handle);
-    return found != state.contexts.end() ? *found : nullptr;
-}
-
-ProfilerContextState* FindContextStateById(const ProfilerShimState& state, uint32_t id)
-{
-    const auto found = std::ranges::find(state.contexts, id, &ProfilerContextState::id);
-    return found != state.contexts.end() ? found->get() : nullptr;
-}
 
 ProfilerContextState* AddContextState(ProfilerShimState& state, uint64_t handle)
 {
@@ -96,6 +97,27 @@ void DiscardContextState(ProfilerShimState& state, uint64_t handle)
     if (state.captureContext == context.get())
         state.captureContext = nullptr;
     DestroyMonitorsOfContext(state, handle);
+}
+
+void RegisterCurrentContext(ProfilerShimState& state)
+{
+    const ShimLock lock;
+    const uint64_t current = AskCurrentContext(state);
+    ProfilerThreadState& own = Detail::t_ownThreadState;
+    if (own.boundContext != current)
+    {
+        ReleaseBoundContext(state, own);
+        ClearPerContextCaches(own);
+        ClearPerContextCaches(GetProfilerThreadState());
+        own.boundContext = current;
+        ReleaseOwnStateAtThreadEnd(ReleaseBoundContext);
+    }
+
+    if (ProfilerContextState* const context = AddContextState(state, current))
+    {
+        context->isCurrent = true;
+        context->currentOn = &own;
+    }
 }
 
 }  // namespace ZyvShim

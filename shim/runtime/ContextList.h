@@ -1,14 +1,10 @@
-// Making, finding and removing context records.
+// Making and removing context records, and following which is current on each thread.
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
+#include "shim/runtime/state/ContextRecords.h"
 
 namespace ZyvShim
 {
-
-// Both give the newest record that matches, or null, and need the shim lock.
-ContextReference FindContextState(const ProfilerShimState& state, uint64_t handle);
-ProfilerContextState* FindContextStateById(const ProfilerShimState& state, uint32_t id);
 
 // Finds or creates the record, and notes the calling thread in it. Null for a null context. Only a caller
 // that holds the shim lock may use the result.
@@ -19,5 +15,9 @@ void RemoveContextState(ProfilerShimState& state, uint64_t handle);
 
 // Removes the record whether or not it is marked as current.
 void DiscardContextState(ProfilerShimState& state, uint64_t handle);
+
+// Brings the records in step with what the driver says is current on this thread: registers that context and
+// marks it, and lets go of the one that the thread had before, removing it if it was destroyed meanwhile.
+void RegisterCurrentContext(ProfilerShimState& state);
 
 }  // namespace ZyvShim

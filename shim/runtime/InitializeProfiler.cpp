@@ -3,16 +3,16 @@
 
 #include "platform/android/Properties.h"
 #include "shim/runtime/ContextList.h"
-#include "shim/runtime/Hooks.h"
-#include "shim/runtime/InProcessHost.h"
-#include "shim/runtime/PropertySwitch.h"
-#include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/ScopeApiState.h"
 #include "shim/runtime/capture/SnapshotTransfer.h"
 #include "shim/runtime/frames/MonitorLists.h"
 #include "shim/runtime/overrides/ProgramOverrideStore.h"
-#include "shim/runtime/server/ProfilerServer.h"
+#include "shim/runtime/server/ServerThread.h"
+#include "shim/runtime/state/Hooks.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/InProcessHost.h"
 #include "shim/runtime/utils/Files.h"
+#include "shim/runtime/utils/PropertySwitch.h"
 
 #include <ZyvProfiler/OsUtils.h>
 

@@ -1,11 +1,13 @@
 // What the shim does at each EGL call, whichever wrappers are installed.
 #include <ZyvProfiler/ShimEntryPoints.h>
 
-#include "shim/runtime/CurrentContext.h"
-#include "shim/runtime/ShimLock.h"
+#include "shim/runtime/ContextList.h"
 #include "shim/runtime/overrides/DriverOptions.h"
 #include "shim/runtime/overrides/RenderOverrides.h"
-#include "shim/runtime/server/ProfilerServer.h"
+#include "shim/runtime/overrides/RenderStateSaving.h"
+#include "shim/runtime/server/ServerThread.h"
+#include "shim/runtime/state/CurrentContext.h"
+#include "shim/runtime/state/ShimLock.h"
 
 #include <utility>
 

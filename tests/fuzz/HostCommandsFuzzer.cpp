@@ -1,7 +1,7 @@
 // Feeds host commands to the shim on the fake driver, while an application draws frames in between.
 #include "platform/android/Device.h"
-#include "shim/runtime/ProfilerThreadState.h"
 #include "shim/runtime/server/Commands.h"
+#include "shim/runtime/state/ProfilerThreadState.h"
 #include "tests/fuzz/HostCommandsInput.h"
 #include "tests/shim/overrides/FakePrograms.h"
 #include "tests/shim/support/FakeServices.h"

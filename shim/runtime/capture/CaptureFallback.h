@@ -2,8 +2,8 @@
 // screen. Everything here needs the shim lock.
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
-#include "shim/runtime/ProfilerThreadState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerThreadState.h"
 
 namespace ZyvShim
 {

@@ -1,8 +1,8 @@
 // Borrowing the application's GL state. Each guard puts back what it found.
 #pragma once
 
-#include "shim/runtime/GLState.h"
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/GLState.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 
 namespace ZyvShim
 {

@@ -1,7 +1,7 @@
 #include "shim/runtime/capture/RenderTargets.h"
 
-#include "shim/runtime/GLState.h"
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/GLState.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 
 #include <span>
 

@@ -1,10 +1,10 @@
 #include "shim/runtime/capture/ScopeCapture.h"
 
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/capture/ScopeApiState.h"
+#include "shim/runtime/capture/ContextScopeSession.h"
 #include "shim/runtime/capture/ScopeDelivery.h"
 #include "shim/runtime/frames/FrameStatistics.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/TokenSender.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 // The GPU scope trace: from the host's start, through each context's delimiter calls, to the confirmed stop.
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
-#include "shim/runtime/ProfilerThreadState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerThreadState.h"
 
 namespace ZyvShim
 {

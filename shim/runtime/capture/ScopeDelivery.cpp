@@ -1,8 +1,8 @@
 #include "shim/runtime/capture/ScopeDelivery.h"
 
 #include "platform/android/Device.h"
-#include "shim/runtime/InProcessHost.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/transport/InProcessHost.h"
+#include "shim/runtime/transport/TokenSender.h"
 #include "shim/runtime/utils/Files.h"
 
 #include <ZyvProfiler/OsUtils.h>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
+#include "protocol/ByteReader.h"
+#include "shim/runtime/state/ProfilerShimState.h"
 
 namespace ZyvShim
 {

@@ -1,8 +1,8 @@
 #include "shim/runtime/capture/ScopeTest.h"
 
-#include "shim/runtime/PropertySwitch.h"
 #include "shim/runtime/capture/ScopeApiState.h"
 #include "shim/runtime/capture/ScopeCapture.h"
+#include "shim/runtime/utils/PropertySwitch.h"
 
 #include <cstdlib>
 

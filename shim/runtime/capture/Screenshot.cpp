@@ -1,12 +1,12 @@
 #include "shim/runtime/capture/Screenshot.h"
 
 #include "protocol/Endpoints.h"
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/capture/CaptureFile.h"
+#include "shim/runtime/capture/FileHandOver.h"
 #include "shim/runtime/capture/GLStateGuards.h"
 #include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/capture/SurfacePixels.h"
 #include "shim/runtime/frames/FrameStatistics.h"
+#include "shim/runtime/state/ShimLock.h"
 
 #include <ZyvProfiler/OsUtils.h>
 
@@ -93,8 +93,8 @@ void CaptureScreenshot(const ProfilerShimState& state)
     if (file.Stream() == nullptr)
         return;
     WriteBitmap(std::move(*picture), file.Stream());
-    file.HandOver<ScreenshotFile>(kScreenshotSuffix, kTokenScreenshotFile, VexoOsUtils::GetProcessID(),
-                                  CaptureFile::Unannounced::Removed);
+    HandOver<ScreenshotFile>(file, kScreenshotSuffix, kTokenScreenshotFile, VexoOsUtils::GetProcessID(),
+                             Unannounced::Removed);
 }
 
 void CaptureScreenshotIfDue(ProfilerShimState& state, ProfilerThreadState& thread, FrameKind kind)

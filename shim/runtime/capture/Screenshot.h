@@ -1,8 +1,8 @@
 // The picture that goes with a snapshot: a BMP file on the device, whose path the host is told.
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
-#include "shim/runtime/ProfilerThreadState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerThreadState.h"
 
 namespace ZyvShim
 {

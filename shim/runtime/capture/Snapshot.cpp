@@ -1,12 +1,13 @@
 #include "shim/runtime/capture/Snapshot.h"
 
 #include "protocol/Endpoints.h"
-#include "shim/runtime/Hooks.h"
 #include "shim/runtime/capture/CaptureFallback.h"
+#include "shim/runtime/capture/FileHandOver.h"
 #include "shim/runtime/capture/SnapshotTransfer.h"
 #include "shim/runtime/capture/StreamRecords.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/frames/MonitorLists.h"
+#include "shim/runtime/state/Hooks.h"
 #include "shim/runtime/utils/WallClock.h"
 
 namespace ZyvShim
@@ -151,7 +152,7 @@ void DeliverFile(ProfilerContextState& starter)
 {
     std::unique_ptr<SnapshotFileRecord> record = std::move(starter.captureRecord);
     if (KeepsFile(starter))
-        record->HandOver<SnapshotFile>(kSnapshotSuffix, kTokenDCAPFile, starter.id, CaptureFile::Unannounced::Kept);
+        HandOver<SnapshotFile>(*record, kSnapshotSuffix, kTokenDCAPFile, starter.id, Unannounced::Kept);
     else
         StartSnapshotTransfer(std::move(record));
 }

@@ -5,8 +5,8 @@
 // Everything here needs the shim lock.
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
-#include "shim/runtime/ProfilerThreadState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerThreadState.h"
 
 namespace ZyvShim
 {

@@ -1,7 +1,8 @@
 #include "shim/runtime/capture/SnapshotTransfer.h"
 
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/server/ProfilerServer.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/ProfilerServer.h"
+#include "shim/runtime/transport/TokenSender.h"
 #include "shim/runtime/utils/HeapBlock.h"
 #include "shim/runtime/utils/Threads.h"
 

@@ -1,7 +1,7 @@
 // Streaming a finished snapshot to the host, away from the application's threads.
 #pragma once
 
-#include "shim/runtime/capture/CaptureFile.h"
+#include "shim/runtime/state/CaptureFile.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // The tokens that the shim adds to the driver's capture stream. None of them goes over the socket.
 #pragma once
 
-#include "shim/runtime/ProfilerContextState.h"
 #include "shim/runtime/capture/RenderTargets.h"
-#include "shim/runtime/frames/PerfMonitor.h"
+#include "shim/runtime/state/PerfMonitor.h"
+#include "shim/runtime/state/ProfilerContextState.h"
 
 namespace ZyvShim
 {

@@ -1,9 +1,9 @@
 #include "shim/runtime/frames/CounterSampling.h"
 
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 #include "shim/runtime/frames/MonitorLists.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/TokenSender.h"
 #include "shim/runtime/utils/WallClock.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #include "shim/runtime/frames/FrameStatistics.h"
 
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/TokenSender.h"
 #include "shim/runtime/utils/WallClock.h"
 
 namespace ZyvShim

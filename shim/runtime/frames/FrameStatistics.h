@@ -1,7 +1,7 @@
 // Counting the calls that can end a frame, and deciding which of them do.
 #pragma once
 
-#include "shim/runtime/CurrentContext.h"
+#include "shim/runtime/state/CurrentContext.h"
 
 #include <bit>
 

@@ -1,7 +1,7 @@
 // Which counters a monitor counts.
-#include "shim/runtime/GLState.h"
-#include "shim/runtime/SuspendedDriverStates.h"
-#include "shim/runtime/frames/PerfMonitor.h"
+#include "shim/runtime/driver/GLState.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
+#include "shim/runtime/state/PerfMonitor.h"
 
 #include <ZyvProfiler/OsUtils.h>
 

@@ -1,6 +1,6 @@
 #include "shim/runtime/frames/MonitorLists.h"
 
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 
 namespace ZyvShim
 {

@@ -2,8 +2,8 @@
 // Everything here needs the shim lock, and a monitor may be used only while it stays held.
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
-#include "shim/runtime/ProfilerThreadState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerThreadState.h"
 
 namespace ZyvShim
 {

@@ -2,8 +2,8 @@
 #include "platform/android/Device.h"
 #include "protocol/ByteReader.h"
 #include "protocol/Tokens.h"
-#include "shim/runtime/SuspendedDriverStates.h"
-#include "shim/runtime/frames/PerfMonitor.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
+#include "shim/runtime/state/PerfMonitor.h"
 #include "shim/runtime/utils/WallClock.h"
 
 #include <ZyvProfiler/OsUtils.h>

@@ -1,11 +1,11 @@
 #include "shim/runtime/overrides/CompileChecks.h"
 
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 #include "shim/runtime/overrides/FreshProgram.h"
 #include "shim/runtime/overrides/ProgramOverrideStore.h"
 #include "shim/runtime/overrides/ProgramQueries.h"
 #include "shim/runtime/overrides/RequestQueue.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/transport/TokenSender.h"
 
 #include <ZyvProfiler/OsUtils.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
 
 namespace ZyvShim
 {

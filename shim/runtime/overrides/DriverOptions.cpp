@@ -1,7 +1,7 @@
 #include "shim/runtime/overrides/DriverOptions.h"
 
-#include "shim/runtime/DriverEntryTable.h"
-#include "shim/runtime/PropertySwitch.h"
+#include "shim/runtime/driver/DriverEntryTable.h"
+#include "shim/runtime/utils/PropertySwitch.h"
 
 namespace ZyvShim
 {

@@ -1,7 +1,7 @@
 // The driver's options that the shim sets. What they do is the driver's business.
 #pragma once
 
-#include "shim/runtime/FlagSet.h"
+#include "shim/runtime/state/FlagSet.h"
 
 namespace ZyvShim
 {

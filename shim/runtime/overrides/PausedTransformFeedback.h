@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shim/runtime/GLState.h"
+#include "shim/runtime/driver/GLState.h"
 
 namespace ZyvShim
 {

@@ -1,6 +1,6 @@
 #include "shim/runtime/overrides/PendingProgramOverrides.h"
 
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 #include "shim/runtime/overrides/ProgramBinding.h"
 #include "shim/runtime/overrides/ReplacementProgram.h"
 #include "shim/runtime/overrides/ReplacementUniforms.h"

@@ -1,10 +1,10 @@
 #include "shim/runtime/overrides/ProgramBinding.h"
 
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 #include "shim/runtime/overrides/PausedTransformFeedback.h"
 #include "shim/runtime/overrides/ProgramQueries.h"
 #include "shim/runtime/overrides/ShaderStages.h"
+#include "shim/runtime/state/ShimLock.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // active and the context has program overrides in force.
 #pragma once
 
-#include "shim/runtime/CurrentContext.h"
 #include "shim/runtime/overrides/ProgramOverrideStore.h"
+#include "shim/runtime/state/CurrentContext.h"
 
 namespace ZyvShim
 {

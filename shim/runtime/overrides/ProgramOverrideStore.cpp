@@ -1,7 +1,7 @@
 #include "shim/runtime/overrides/ProgramOverrideStore.h"
 
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/TokenSender.h"
 #include "shim/runtime/utils/Immortal.h"
 
 #include <ZyvProfiler/OsUtils.h>

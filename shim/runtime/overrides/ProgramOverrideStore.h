@@ -1,9 +1,9 @@
 // The host's queued program requests, and the records of the programs that the shim has looked up.
 #pragma once
 
-#include "shim/runtime/ProfilerThreadState.h"
 #include "shim/runtime/overrides/ProgramOverrideRecord.h"
 #include "shim/runtime/overrides/ShimPooledList.h"
+#include "shim/runtime/state/ProfilerThreadState.h"
 
 namespace ZyvShim
 {

@@ -1,7 +1,7 @@
 // What the shim asks GL about programs. Callers suspend the driver states.
 #pragma once
 
-#include "shim/runtime/GLState.h"
+#include "shim/runtime/driver/GLState.h"
 #include "shim/runtime/overrides/ShimByteBuffer.h"
 
 namespace ZyvShim

@@ -1,8 +1,9 @@
 #include "shim/runtime/overrides/RenderOverrides.h"
 
-#include "shim/runtime/GLState.h"
-#include "shim/runtime/ShimLock.h"
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/GLState.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
+#include "shim/runtime/overrides/RenderStateSaving.h"
+#include "shim/runtime/state/ShimLock.h"
 
 #include <algorithm>
 #include <utility>

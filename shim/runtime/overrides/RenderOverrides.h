@@ -1,7 +1,7 @@
 // Forcing render state for the host, and giving the application its own back.
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "shim/runtime/overrides/UniformRepeat.h"
 
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 #include "shim/runtime/overrides/PausedTransformFeedback.h"
 #include "shim/runtime/overrides/ProgramQueries.h"
 

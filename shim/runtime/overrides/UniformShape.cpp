@@ -1,6 +1,6 @@
 #include "shim/runtime/overrides/UniformShape.h"
 
-#include "shim/runtime/DriverEntryTable.h"
+#include "shim/runtime/driver/DriverEntryTable.h"
 
 namespace ZyvShim
 {

@@ -1,6 +1,6 @@
 #include "shim/runtime/overrides/VertexInput.h"
 
-#include "shim/runtime/SuspendedDriverStates.h"
+#include "shim/runtime/driver/SuspendedDriverStates.h"
 #include "shim/runtime/overrides/ProgramBinding.h"
 #include "shim/runtime/overrides/ProgramQueries.h"
 

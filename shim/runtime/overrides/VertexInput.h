@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shim/runtime/CurrentContext.h"
+#include "shim/runtime/state/CurrentContext.h"
 
 namespace ZyvShim
 {

@@ -1,7 +1,5 @@
 #include "shim/runtime/server/Commands.h"
 
-#include "shim/runtime/ContextList.h"
-#include "shim/runtime/ShimLock.h"
 #include "shim/runtime/capture/ScopeApiState.h"
 #include "shim/runtime/capture/ScopeCapture.h"
 #include "shim/runtime/capture/Snapshot.h"
@@ -10,7 +8,9 @@
 #include "shim/runtime/server/Handshake.h"
 #include "shim/runtime/server/OverrideCommands.h"
 #include "shim/runtime/server/SessionReset.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/state/ContextRecords.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/TokenSender.h"
 #include "shim/runtime/utils/WallClock.h"
 
 #include <ZyvProfiler/OsUtils.h>

@@ -3,7 +3,7 @@
 
 #include "protocol/ByteReader.h"
 #include "protocol/Records.h"
-#include "shim/runtime/ProfilerShimState.h"
+#include "shim/runtime/state/ProfilerShimState.h"
 
 namespace ZyvShim
 {

@@ -1,10 +1,10 @@
 #include "shim/runtime/server/Handshake.h"
 
 #include "platform/android/Device.h"
-#include "shim/runtime/ShimLock.h"
 #include "shim/runtime/frames/FrameStatistics.h"
-#include "shim/runtime/server/ProfilerServer.h"
-#include "shim/runtime/server/TokenSender.h"
+#include "shim/runtime/state/ShimLock.h"
+#include "shim/runtime/transport/ProfilerServer.h"
+#include "shim/runtime/transport/TokenSender.h"
 
 #include <ZyvProfiler/OsUtils.h>
 

@@ -2,7 +2,7 @@
 
 #include "protocol/Endpoints.h"
 #include "protocol/LocalSocket.h"
-#include "shim/runtime/ShimLock.h"
+#include "shim/runtime/state/ShimLock.h"
 
 #include <ZyvProfiler/OsUtils.h>
 

@@ -1,9 +1,9 @@
 #include "shim/runtime/server/OverrideCommands.h"
 
 #include "protocol/Tokens.h"
-#include "shim/runtime/ContextList.h"
 #include "shim/runtime/overrides/ProgramOverrideStore.h"
 #include "shim/runtime/overrides/RequestQueue.h"
+#include "shim/runtime/state/ContextRecords.h"
 
 namespace ZyvShim
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
 #include "shim/runtime/server/Command.h"
+#include "shim/runtime/state/ProfilerShimState.h"
 
 namespace ZyvShim
 {

@@ -1,9 +1,9 @@
 #include "shim/runtime/server/SessionReset.h"
 
-#include "shim/runtime/ShimLock.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/overrides/DriverOptions.h"
 #include "shim/runtime/overrides/RenderOverrides.h"
+#include "shim/runtime/state/ShimLock.h"
 
 namespace ZyvShim
 {

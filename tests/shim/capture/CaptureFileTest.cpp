@@ -1,5 +1,5 @@
 // How the files of a snapshot reach the host, and that none stays behind when they do not.
-#include "shim/runtime/capture/CaptureFile.h"
+#include "shim/runtime/capture/FileHandOver.h"
 
 #include "tests/shim/capture/FakeCaptureTest.h"
 
@@ -121,14 +121,14 @@ TEST_F(CaptureFileTest, OneThatCouldNotBeRenamedIsRemoved)
 
 TEST_F(CaptureFileTest, OneOfWhichNoHostLearnsIsRemovedUnlessItIsKept)
 {
-    using enum ZyvShim::CaptureFile::Unannounced;
+    using enum ZyvShim::Unannounced;
     host->Vanish();
     for (const auto unannounced : {Removed, Kept})
     {
         {
             ZyvShim::CaptureFile file;
             ASSERT_NE(file.Stream(), nullptr);
-            file.HandOver<SnapshotFile>(".KVR.tmp", kTokenDCAPFile, 0, unannounced);
+            ZyvShim::HandOver<SnapshotFile>(file, ".KVR.tmp", kTokenDCAPFile, 0, unannounced);
         }
         std::vector<std::string> left;
         for (const std::filesystem::path& file : Leftovers(device))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shim/runtime/ProfilerShimState.h"
-#include "shim/runtime/ShimLock.h"
+#include "shim/runtime/state/ProfilerShimState.h"
+#include "shim/runtime/state/ShimLock.h"
 #include "tests/shim/capture/CaptureSupport.h"
 #include "tests/shim/support/ShimTest.h"
 

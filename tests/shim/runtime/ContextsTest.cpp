@@ -1,5 +1,5 @@
 #include "shim/runtime/ContextList.h"
-#include "shim/runtime/ShimLock.h"
+#include "shim/runtime/state/ShimLock.h"
 #include "tests/shim/support/ShimTest.h"
 
 #include <future>

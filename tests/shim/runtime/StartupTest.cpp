@@ -1,4 +1,4 @@
-#include "shim/runtime/PropertySwitch.h"
+#include "shim/runtime/utils/PropertySwitch.h"
 #include "tests/shim/support/ShimTest.h"
 
 #include <fstream>
