@@ -96,9 +96,10 @@ void StageReport::PrintFirstPasses(const Context& context)
     }
     if (context.passes > context.firstPasses.size())
         std::printf("%5s\n", "...");
-    std::puts("\nFrame 1 is the first frame begun after the trace started; the program's earlier ones are not counted.\n"
-              "Each row is a render pass: the size of its surface and how the GPU drew it (Direct: straight to memory;\n"
-              "Binning: tile by tile), when it began after the first pass, its GPU time, and that time by stage.");
+    std::puts(
+        "\nFrame 1 is the first frame begun after the trace started; the program's earlier ones are not counted.\n"
+        "Each row is a render pass: the size of its surface and how the GPU drew it (Direct: straight to memory;\n"
+        "Binning: tile by tile), when it began after the first pass, its GPU time, and that time by stage.");
 }
 
 // The most expensive first.
