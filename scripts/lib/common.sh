@@ -14,9 +14,51 @@ offer_help() {
     exit 0
 }
 
-# Installs those of the named Debian packages that are missing.
+# What the steps of a run print, such as installing packages or building, goes to one log for the script that the
+# user started, to which the scripts that it runs add. A copy of the scripts in another project keeps its own.
+if [[ ${ZYV_LOG:-} != "$root/build/logs/"* ]]; then
+    ZYV_LOG=$root/build/logs/${0##*/}.log
+    ZYV_LOG_HEADER="Log of ${0##*/}${*:+ $*}, started $(date '+%F %T') as process $$"
+    export ZYV_LOG ZYV_LOG_HEADER
+fi
+
+# The log is emptied by the first step of a run.
+open_log() {
+    mkdir -p "${ZYV_LOG%/*}"
+    [[ $(head -n 1 "$ZYV_LOG" 2>/dev/null) == "$ZYV_LOG_HEADER" ]] || echo "$ZYV_LOG_HEADER" >"$ZYV_LOG"
+}
+
+# step TEXT COMMAND...
+# Says in one line what is being done, and runs the command in a subshell, so that a failure cannot end the script
+# before it is reported, with its output in the log. Where it fails, what it printed is shown from the line where
+# ninja or apt says what failed, or else its end, and in CI all of it, as nobody can open the log afterwards.
+step() {
+    local text=$1 first status=0
+    shift
+    open_log
+    echo "$text" >&2
+    first=$(($(wc -l <"$ZYV_LOG") + 3))
+    printf '\n%s\n' "$text" >>"$ZYV_LOG"
+    ("$@") >>"$ZYV_LOG" 2>&1 || status=$?
+    ((status)) || return 0
+
+    local shown
+    if [[ ${CI:-} == true ]]; then
+        shown=$(tail -n "+$first" "$ZYV_LOG")
+    else
+        shown=$(tail -n "+$first" "$ZYV_LOG" | sed -n '/^FAILED: \|^E: /,$p' | head -n 60) || true
+        [[ -n $shown ]] || shown=$(tail -n "+$first" "$ZYV_LOG" | tail -n 20)
+    fi
+    echo "$shown" >&2
+    echo "$(basename "$0"): that failed with exit status $status; all that it printed is in $ZYV_LOG" >&2
+    return "$status"
+}
+
+# install_packages REASON PACKAGE...
+# Installs those of the named Debian packages that are missing. REASON says what they are for.
 install_packages() {
-    local package missing=()
+    local reason=$1 package missing=()
+    shift
     command -v dpkg-query >/dev/null || {
         echo "This is not Debian; make sure that you have the equivalent of: $*" >&2
         return 0
@@ -26,15 +68,21 @@ install_packages() {
     done
     ((${#missing[@]})) || return 0
 
-    local as_root=()
+    local installer=apt-get
     if ((EUID != 0)); then
         command -v sudo >/dev/null || fail "root or sudo is needed to install: ${missing[*]}"
-        as_root=(sudo)
+        installer="sudo apt-get"
     fi
-    echo "Installing ${missing[*]}" >&2
-    "${as_root[@]}" apt-get update -qq >&2
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -qq -y --no-install-recommends "${missing[@]}" >&2
+    step "Installing ${missing[*]} $reason, with $installer" apt_install "${missing[@]}"
+}
+
+apt_install() {
+    as_root apt-get update && as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$@"
+}
+
+# Runs a command as root: through sudo, unless this is root.
+as_root() {
+    if ((EUID != 0)); then sudo "$@"; else "$@"; fi
 }
 
 # Runs a command in a network namespace of its own, with only a loopback device. The shim listens on a fixed TCP
@@ -43,7 +91,7 @@ install_packages() {
 # is made inside a user namespace, if the kernel allows those. Where neither can be had, the command shares the
 # machine's network, and says so.
 isolated() {
-    install_packages iproute2 util-linux
+    install_packages "to run the tests apart from the machine's network" iproute2 util-linux
     # A user's PATH often lacks the folders where ip lives.
     local set_up='PATH=$PATH:/usr/sbin:/sbin ip link set lo up' namespace
     for namespace in "unshare --net" "unshare --user --map-root-user --net"; do
