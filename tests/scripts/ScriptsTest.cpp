@@ -161,6 +161,20 @@ TEST_F(ScriptsOnAFreshMachine, WhenTheTracingServiceCannotBeHadTheyTellWhatToDo)
     EXPECT_FALSE(fs::exists(m_aptLog));
 }
 
+TEST_F(ScriptsOnAFreshMachine, TheChecksAnswerHelpWithoutRunning)
+{
+    // Were they to run, their first step would say so and fail.
+    fs::create_directories(m_project.Path() / ".ci");
+    fs::copy_file(ZYV_SOURCE_DIR "/.ci/run", m_project.Path() / ".ci/run");
+    std::ofstream(Script("get-tracing-service"), std::ios::trunc) << "#!/bin/sh\necho the checks began\nexit 1\n";
+    for (const char* option : {"--help", "-h"})
+    {
+        ChildProcess run({m_project.Path() / ".ci/run", option});
+        EXPECT_EQ(run.Wait(), 0) << option;
+        EXPECT_THAT(run.Output(), AllOf(StartsWith("Usage: .ci/run"), Not(HasSubstr("the checks began")))) << option;
+    }
+}
+
 TEST_F(ScriptsOnAFreshMachine, IsolationSaysWhenItIsOff)
 {
     // Where the system refuses a network namespace.
