@@ -175,6 +175,25 @@ TEST_F(ScriptsOnAFreshMachine, TheChecksAnswerHelpWithoutRunning)
     }
 }
 
+TEST_F(ScriptsOnAFreshMachine, AStepSaysOneLineAndShowsItsOutputOnlyWhenItFails)
+{
+    const char* const kSteps =
+        "source \"$0\" && step 'Doing well' echo quietly && step 'Doing badly' sh -c "
+        "'echo before the cause; echo E: the cause; echo after it; exit 3'";
+    const fs::path log = m_project.Path() / "build/logs/common.sh.log";
+    for (const bool ci : {false, true})
+    {
+        SCOPED_TRACE(ci ? "in CI" : "at a terminal");
+        ChildProcess script =
+            Run({"bash", "-c", kSteps, Script("lib/common.sh")}, {ci ? "CI=true" : "CI=", "ZYV_LOG="});
+        EXPECT_EQ(script.Wait(), 3);
+        EXPECT_THAT(script.Output(), AllOf(StartsWith("Doing well\nDoing badly\n"), Not(HasSubstr("quietly")),
+                                           HasSubstr("E: the cause\nafter it\n"), EndsWith(log.string() + "\n")));
+        EXPECT_EQ(script.Output().find("before the cause") != std::string::npos, ci);
+        EXPECT_THAT(ReadText(log), AllOf(HasSubstr("quietly"), HasSubstr("before the cause"), HasSubstr("after it")));
+    }
+}
+
 TEST_F(ScriptsOnAFreshMachine, IsolationSaysWhenItIsOff)
 {
     // Where the system refuses a network namespace.
