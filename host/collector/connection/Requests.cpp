@@ -170,11 +170,13 @@ void ShimConnection::StartScopeTrace(ConnectionRecord& record, uint32_t pid, uin
     SwapCaptureBuffer(pid, nullptr);
     SendToken(record, 0, kTokenScopeStart, BytesOf(Setting{.value = scopeMode}));
     record.captureFlags |= kCaptureScopeTrace;
+    m_tracedPids.insert(pid);
 }
 
 void ShimConnection::StopCapture(uint32_t pid)
 {
     const std::lock_guard lock(m_mutex);
+    m_tracedPids.erase(pid);
     ConnectionRecord* const record = FindRecord(pid);
     if (record == nullptr)
         return;

@@ -169,6 +169,8 @@ private:
     std::map<uint32_t, ConnectionRecord*> m_recordsByPid;
     std::set<const ConnectionRecord*> m_deadRecords;  // their threads have ended; their data may still be wanted
     std::set<uint32_t> m_capabilities;
+    // The processes in which this host has started a scope trace and not stopped it, whichever connection it came by.
+    std::set<uint32_t> m_tracedPids;
     std::string m_renderer;
     std::thread m_connectionThread;
 };

@@ -138,6 +138,9 @@ void ShimConnection::Identify(ConnectionRecord& record, const ProcessIdentificat
         if (!m_running)
             return;
         m_recordsByPid[identification.pid] = &record;
+        // A process whose connection broke in mid-trace and came back goes on with the trace that this host started.
+        if (m_tracedPids.contains(identification.pid))
+            record.captureFlags |= kCaptureScopeTrace;
     }
     LogInfo(kConnectionTag, "[pid:%u] Completed a connection to process '%s'", identification.pid, record.name.c_str());
     record.SetState(WyxConnectionState::Ready);
