@@ -138,6 +138,7 @@ private:
     void RemoveBaseScopeMetricsWithoutTrace();
     void StartSnapshot(ConnectionRecord& record, uint32_t pid, bool verbose);
     void StartScopeTrace(ConnectionRecord& record, uint32_t pid, uint32_t scopeMode);
+    void StopForeignScopeTrace(ConnectionRecord& record);
 
     void HandleIdentification(ConnectionRecord& record, const Token& token);
     void Identify(ConnectionRecord& record, const ZyvStream::ProcessIdentification& identification);
@@ -148,6 +149,7 @@ private:
     void HandleCounterValue(const ConnectionRecord& record, const Token& token);
     void HandleFrameRate(const ConnectionRecord& record, const Token& token);
     void HandleScopeBuffer(ConnectionRecord& record, const Token& token);
+    bool IsOwnScopeData(ConnectionRecord& record);
     void HandleScopeStopped(ConnectionRecord& record);
     void HandleInfoLog(const ConnectionRecord& record, const Token& token);
     void HandleSnapshotFile(ConnectionRecord& record, SnapshotPart part, const std::string& path);
