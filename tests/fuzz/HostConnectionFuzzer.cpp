@@ -34,6 +34,8 @@ class Host
 public:
     Host() : m_record(m_connection.CreateConnectionRecord(kNoSocket))
     {
+        // As a host whose trace runs: of any other, the scope buffers would be dropped unread.
+        m_record.captureFlags = kCaptureScopeTrace;
         std::vector<MetricRecord*> builtIns;
         m_metrics.BuildMetricList(kPid, 0, kMetricModePeriodic, builtIns);
         m_metrics.SetMetricEnabled(kPid, kMetricModePeriodic, builtIns.back(), true);

@@ -38,6 +38,14 @@ enum CaptureFlag : uint32_t
     kCaptureSnapshot = 1U << 1,
 };
 
+// A stop of a scope trace that this host has sent and the shim has yet to confirm.
+enum class ScopeStop : uint8_t
+{
+    None,
+    OwnTrace,      // whose last buffers are still to come and to be kept
+    ForeignTrace,  // of a trace that this host found running and did not start, whose buffers it drops
+};
+
 // One connection to a shim, or one replay of a capture file.
 struct ConnectionRecord
 {
@@ -68,7 +76,7 @@ struct ConnectionRecord
 
     // ---- Under the manager's lock ----
     ContextActivityMap contexts;
-    bool scopeStopUnconfirmed = false;
+    ScopeStop unconfirmedScopeStop = ScopeStop::None;
     std::thread thread;
 
     // Keeps a token whole, and the socket open while one is sent. Guards the send buffer; nests in the manager's lock.

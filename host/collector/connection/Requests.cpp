@@ -170,11 +170,22 @@ void ShimConnection::StartScopeTrace(ConnectionRecord& record, uint32_t pid, uin
     SwapCaptureBuffer(pid, nullptr);
     SendToken(record, 0, kTokenScopeStart, BytesOf(Setting{.value = scopeMode}));
     record.captureFlags |= kCaptureScopeTrace;
+    m_tracedPids.insert(pid);
+}
+
+// The caller holds the manager's lock. Stopped, the trace leaves the application idle, so that a trace of this host's
+// own begins afresh: a start while one runs would restart its sessions in that trace's mode.
+void ShimConnection::StopForeignScopeTrace(ConnectionRecord& record)
+{
+    LogInfo(kConnectionTag, "[pid:%u] Stopping a GPU scope trace that this host did not start.", record.pid.load());
+    SendToken(record, 0, kTokenScopeStop);
+    record.unconfirmedScopeStop = ScopeStop::ForeignTrace;
 }
 
 void ShimConnection::StopCapture(uint32_t pid)
 {
     const std::lock_guard lock(m_mutex);
+    m_tracedPids.erase(pid);
     ConnectionRecord* const record = FindRecord(pid);
     if (record == nullptr)
         return;
@@ -182,7 +193,7 @@ void ShimConnection::StopCapture(uint32_t pid)
     if (flags & kCaptureScopeTrace)
     {
         SendToken(*record, 0, kTokenScopeStop);
-        record->scopeStopUnconfirmed = true;
+        record->unconfirmedScopeStop = ScopeStop::OwnTrace;
     }
     if (flags & kCaptureSnapshot)
         EnableSnapshotFiles(pid, false);

@@ -138,6 +138,7 @@ private:
     void RemoveBaseScopeMetricsWithoutTrace();
     void StartSnapshot(ConnectionRecord& record, uint32_t pid, bool verbose);
     void StartScopeTrace(ConnectionRecord& record, uint32_t pid, uint32_t scopeMode);
+    void StopForeignScopeTrace(ConnectionRecord& record);
 
     void HandleIdentification(ConnectionRecord& record, const Token& token);
     void Identify(ConnectionRecord& record, const ZyvStream::ProcessIdentification& identification);
@@ -148,6 +149,7 @@ private:
     void HandleCounterValue(const ConnectionRecord& record, const Token& token);
     void HandleFrameRate(const ConnectionRecord& record, const Token& token);
     void HandleScopeBuffer(ConnectionRecord& record, const Token& token);
+    bool IsOwnScopeData(ConnectionRecord& record);
     void HandleScopeStopped(ConnectionRecord& record);
     void HandleInfoLog(const ConnectionRecord& record, const Token& token);
     void HandleSnapshotFile(ConnectionRecord& record, SnapshotPart part, const std::string& path);
@@ -169,6 +171,8 @@ private:
     std::map<uint32_t, ConnectionRecord*> m_recordsByPid;
     std::set<const ConnectionRecord*> m_deadRecords;  // their threads have ended; their data may still be wanted
     std::set<uint32_t> m_capabilities;
+    // The processes in which this host has started a scope trace and not stopped it, whichever connection it came by.
+    std::set<uint32_t> m_tracedPids;
     std::string m_renderer;
     std::thread m_connectionThread;
 };

@@ -138,6 +138,9 @@ void ShimConnection::Identify(ConnectionRecord& record, const ProcessIdentificat
         if (!m_running)
             return;
         m_recordsByPid[identification.pid] = &record;
+        // A process whose connection broke in mid-trace and came back goes on with the trace that this host started.
+        if (m_tracedPids.contains(identification.pid))
+            record.captureFlags |= kCaptureScopeTrace;
     }
     LogInfo(kConnectionTag, "[pid:%u] Completed a connection to process '%s'", identification.pid, record.name.c_str());
     record.SetState(WyxConnectionState::Ready);
@@ -246,8 +249,23 @@ void ShimConnection::HandleScopeBuffer(ConnectionRecord& record, const Token& to
     const uint32_t pid = record.pid;
     LogDebug(kConnectionTag, "[pid:%u] Received GPUScopeAPI buffer: [size %u][instance %u][context 0x%" PRIx64 "]", pid,
              token.header.payloadLength, token.header.argument, chunk->context);
+    if (!record.isReplay && !IsOwnScopeData(record))
+        return;
     if (!record.capture.Append(pid, token.whole, [this, pid] { m_listener.OnGpuScopeAPIBufferReceived(pid); }))
         LogError(kConnectionTag, "[pid:%u] The capture buffer is full. Dropping a GPUScopeAPI buffer.", pid);
+}
+
+// A trace whose host has gone runs on in the application, and sends to whichever host connects next. Kept, its buffers
+// would grow the capture buffer for as long as the application runs. This host keeps what its own trace sends, up to
+// the confirmation of its stop, and stops any other trace at its first buffer.
+bool ShimConnection::IsOwnScopeData(ConnectionRecord& record)
+{
+    const std::lock_guard lock(m_mutex);
+    if ((record.captureFlags & kCaptureScopeTrace) != 0 || record.unconfirmedScopeStop == ScopeStop::OwnTrace)
+        return true;
+    if (record.unconfirmedScopeStop == ScopeStop::None)
+        StopForeignScopeTrace(record);
+    return false;
 }
 
 void ShimConnection::HandleScopeStopped(ConnectionRecord& record)
@@ -257,7 +275,8 @@ void ShimConnection::HandleScopeStopped(ConnectionRecord& record)
         // An idle application confirms a stop late, and by then the next trace may have been started, in it or in
         // another process. Such a trace would stay empty if its metrics were switched off.
         const std::lock_guard lock(m_mutex);
-        if (std::exchange(record.scopeStopUnconfirmed, false) && (record.captureFlags & kCaptureScopeTrace) != 0)
+        if (std::exchange(record.unconfirmedScopeStop, ScopeStop::None) != ScopeStop::None &&
+            (record.captureFlags & kCaptureScopeTrace) != 0)
             return;
         RemoveBaseScopeMetricsWithoutTrace();
     }

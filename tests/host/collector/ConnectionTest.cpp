@@ -3,6 +3,7 @@
 #include "tests/host/collector/EventRecorder.h"
 #include "tests/host/collector/FakeShim.h"
 #include "tests/host/collector/LogMatchers.h"
+#include "tests/host/scope/ScopeStreamBuilder.h"
 
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -172,6 +173,27 @@ TEST_F(Connection, ADeadConnectionIsForgottenUnderEveryPidButOneThatHasReconnect
     EXPECT_THAT(events.Take(), UnorderedElementsAre("disconnected 5", "disconnected 6"));
     connection->EnablePeriodicMetrics(7, false);
     EXPECT_EQ(current.Receive(), (Request{kTokenMetricsOff, 0}));
+}
+
+// As when the shim has let go of a host that took too long to read.
+TEST_F(Connection, AProcessThatComesBackInMidTraceIsStillTracedAndGetsTheStop)
+{
+    connection.emplace(&events, nullptr, /*localMode=*/false);
+    {
+        const FakeShim first = FakeShim::AcceptTcp();
+        first.Identify(7, "app");
+        ASSERT_TRUE(events.WaitForEvent("connected 7 app Renderer"));
+        connection->StartCapture(7, kCaptureScopeTrace, kScopeModeRenderingStages, false);
+        ASSERT_EQ(first.ReceiveUntil(kTokenScopeStart), (Request{kTokenScopeStart, 0, 8, kScopeModeRenderingStages}));
+    }
+    ASSERT_TRUE(events.WaitForEvent("disconnected 7"));
+
+    const FakeShim again = FakeShim::AcceptTcp();
+    again.Identify(7, "app");
+    again.Send(ScopeBufferToken(1, ScopeStreamBuilder().Bytes()));
+    EXPECT_TRUE(events.WaitForEvent("buffer 7"));
+    connection->StopCapture(7);
+    EXPECT_EQ(again.Receive(), (Request{kTokenScopeStop, 0}));
 }
 
 }  // namespace

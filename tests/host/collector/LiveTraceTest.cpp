@@ -1,5 +1,8 @@
 // This process as the host of real applications, which render on Mesa under the shim.
+#include "host/collector/connection/ShimConnection.h"
+#include "tests/host/collector/Applications.h"
 #include "tests/host/collector/BurstScene.h"
+#include "tests/host/collector/EventRecorder.h"
 #include "tests/host/collector/ProfilerFixture.h"
 
 #include <numeric>
@@ -28,10 +31,39 @@ int64_t WallClockUs()
     return std::chrono::system_clock::now().time_since_epoch() / std::chrono::microseconds(1);
 }
 
+size_t CountMessages(const LogRecorder& log, const std::string& start)
+{
+    const std::vector<std::string> lines = log.Lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(": " + start) != std::string::npos; });
+}
+
+std::string PidTag(const ChildProcess& application)
+{
+    return "[pid:" + std::to_string(application.Pid()) + "] ";
+}
+
+// Starts a trace in the application and goes as a host that crashes goes, without a word. The trace runs on.
+void LeaveATraceRunning(const BurstScene& scene, uint32_t scopeMode)
+{
+    const auto pid = static_cast<uint32_t>(scene.Pid());
+    Applications applications;
+    ShimConnection crashed(&applications, nullptr, /*localMode=*/false);
+    ASSERT_TRUE(WaitFor([&] { return applications.IsConnected(pid); })) << scene.Output();
+    crashed.StartCapture(pid, kCaptureScopeTrace, scopeMode, false);
+    ASSERT_TRUE(WaitFor([&] { return applications.Buffers(pid) > 0; })) << scene.Output();
+}
+
 class LiveTrace : public ProfilerFixture, public InEitherMode
 {
 protected:
-    LiveTrace() : ProfilerFixture(/*localMode=*/false) { EXPECT_TRUE(profiler.Initialize("")); }
+    explicit LiveTrace(bool initialize = true) : ProfilerFixture(/*localMode=*/false)
+    {
+        if (initialize)
+        {
+            EXPECT_TRUE(profiler.Initialize(""));
+        }
+    }
 
     void Select(const BurstScene& scene)
     {
@@ -79,6 +111,24 @@ protected:
         }
     }
 
+    // Traces the draws of one burst, which needs an application that wraps them.
+    void ExpectDrawcallBurst(BurstScene& scene)
+    {
+        std::vector<uint64_t> ids(Scene::kClears + Scene::kDraws);
+        std::iota(ids.begin(), ids.end(), 1);
+        const auto polledFrames = [&](size_t length) {
+            EXPECT_EQ(profiler.PollDrawcallTrace(drawcalls, false), kStatusSuccess);
+            return FramesOfLength(DrawIdsOf(drawcalls, scene.Pid()), length);
+        };
+        ASSERT_EQ(profiler.StartDrawcallTrace(&kAnyMetric, 1), kStatusSuccess);
+        ASSERT_TRUE(WaitFor([&] { return polledFrames(2 * ids.size()).size() > 2; }));
+        drawcalls = {};
+        scene.StartBurst();
+        ASSERT_TRUE(WaitFor([&] { return polledFrames(ids.size()), scene.IsBurstSent(); }));
+        EXPECT_EQ(profiler.StopDrawcallTrace(drawcalls), kStatusSuccess);
+        EXPECT_EQ(FramesOfLength(DrawIdsOf(drawcalls, scene.Pid()), ids.size()), DrawIds(kFrames, ids));
+    }
+
     static void ExpectOrderlyExit(BurstScene& scene)
     {
         scene.Signal(SIGTERM);
@@ -92,19 +142,7 @@ TEST_P(LiveTrace, GivesTheDrawsAndThenThePassesOfEveryFrame)
     BurstScene scene(kFrames, /*level=*/2);
     ASSERT_NO_FATAL_FAILURE(Select(scene));
 
-    std::vector<uint64_t> ids(Scene::kClears + Scene::kDraws);
-    std::iota(ids.begin(), ids.end(), 1);
-    const auto polledFrames = [&](size_t length) {
-        EXPECT_EQ(profiler.PollDrawcallTrace(drawcalls, false), kStatusSuccess);
-        return FramesOfLength(DrawIdsOf(drawcalls, scene.Pid()), length);
-    };
-    ASSERT_EQ(profiler.StartDrawcallTrace(&kAnyMetric, 1), kStatusSuccess);
-    ASSERT_TRUE(WaitFor([&] { return polledFrames(2 * ids.size()).size() > 2; }));
-    drawcalls = {};
-    scene.StartBurst();
-    ASSERT_TRUE(WaitFor([&] { return polledFrames(ids.size()), scene.IsBurstSent(); }));
-    EXPECT_EQ(profiler.StopDrawcallTrace(drawcalls), kStatusSuccess);
-    EXPECT_EQ(FramesOfLength(DrawIdsOf(drawcalls, scene.Pid()), ids.size()), DrawIds(kFrames, ids));
+    ASSERT_NO_FATAL_FAILURE(ExpectDrawcallBurst(scene));
 
     ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
     ASSERT_NO_FATAL_FAILURE(PollUntilStreaming(scene));
@@ -136,6 +174,63 @@ TEST_P(LiveTrace, OfTwoApplicationsKeepsTheFramesOfOneThatIsKilled)
     ExpectBurst(survivor, kFrames);
     ExpectBurst(victim, kFrames + 5);
     ExpectOrderlyExit(survivor);
+}
+
+TEST(IdleHost, KeepsNothingOfATraceThatACrashedHostLeftRunningAndStopsIt)
+{
+    const BurstScene scene(1);
+    const auto pid = static_cast<uint32_t>(scene.Pid());
+    ASSERT_NO_FATAL_FAILURE(LeaveATraceRunning(scene, ZyvStream::kScopeModeRenderingStages));
+
+    const std::shared_ptr<LogRecorder> log = LogRecorder::Install(CoreUtils::LogLevel::Debug);
+    const std::string received = PidTag(scene) + "Received GPUScopeAPI buffer";
+    const std::string confirmed = PidTag(scene) + "Received a trace end confirmation.";
+    EventRecorder events;
+    ShimConnection idle(&events, nullptr, /*localMode=*/false);
+    const auto kept = [&] {
+        CapturedBuffer batch;
+        idle.SwapCaptureBuffer(pid, &batch);
+        return batch.size;
+    };
+    // Until the application takes the stop, at its next frame, one more buffer may come.
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(*log, confirmed) != 0 || CountMessages(*log, received) > 2; }))
+        << scene.Output();
+    ASSERT_GT(CountMessages(*log, received), 0U);
+    ASSERT_EQ(kept(), 0U);
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(*log, confirmed) != 0; }));
+
+    // The application goes on rendering, and sends nothing more of the trace.
+    const size_t buffers = CountMessages(*log, received);
+    events.Take();
+    size_t reports = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& event : events.Take())
+            reports += event.starts_with("activity " + std::to_string(pid) + " ");
+        return reports >= 2;
+    })) << scene.Output();
+    EXPECT_EQ(CountMessages(*log, received), buffers);
+    EXPECT_EQ(kept(), 0U);
+}
+
+// Its own trace begins afresh, in its own mode: one that joined the trace left running would be of rendering stages.
+class LiveTraceAfterACrashedHost : public LiveTrace
+{
+protected:
+    LiveTraceAfterACrashedHost() : LiveTrace(/*initialize=*/false) {}
+};
+INSTANTIATE_TEST_SUITE_P(, LiveTraceAfterACrashedHost, Bool(), InEitherMode::Name);
+
+TEST_P(LiveTraceAfterACrashedHost, HasEveryFrameOfItsOwnTrace)
+{
+    BurstScene scene(kFrames, /*level=*/2);
+    ASSERT_NO_FATAL_FAILURE(LeaveATraceRunning(scene, ZyvStream::kScopeModeRenderingStages));
+    ASSERT_TRUE(profiler.Initialize(""));
+    ASSERT_NO_FATAL_FAILURE(Select(scene));
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(*log, PidTag(scene) + "Received a trace end confirmation.") != 0; }))
+        << scene.Output();
+
+    ASSERT_NO_FATAL_FAILURE(ExpectDrawcallBurst(scene));
+    ExpectOrderlyExit(scene);
 }
 
 }  // namespace

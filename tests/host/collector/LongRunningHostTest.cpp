@@ -1,13 +1,12 @@
 // A host that outlives the applications it traces, one after another.
 #include "host/collector/connection/ShimConnection.h"
+#include "tests/host/collector/Applications.h"
 #include "tests/host/collector/BurstScene.h"
 #include "tests/host/collector/LogMatchers.h"
 
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <map>
-#include <set>
 
 using namespace ZyvProfiler;
 using namespace ZyvTest;
@@ -40,45 +39,6 @@ Footprint FootprintOfThisProcess()
     footprint.threads = std::distance(begin(tasks), end(tasks));
     return footprint;
 }
-
-class Applications : public WyxShimConnectionListener
-{
-public:
-    bool IsConnected(uint32_t pid)
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_connected.contains(pid);
-    }
-
-    int Buffers(uint32_t pid)
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_buffers[pid];
-    }
-
-    void OnApplicationConnected(unsigned int pid, const std::string&, const std::string&) override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_connected.insert(pid);
-    }
-    void OnApplicationDisconnected(unsigned int pid) override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_connected.erase(pid);
-    }
-    void OnGpuScopeAPIBufferReceived(unsigned int pid) override
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_buffers[pid];
-    }
-    void OnActivityReport(unsigned int, uint64_t, const KVR::WyxClientActivityCounts&, unsigned int) override {}
-    void OnGpuScopeAPICaptureFinished(unsigned int) override {}
-
-private:
-    std::mutex m_mutex;
-    std::set<uint32_t> m_connected;
-    std::map<uint32_t, int> m_buffers;
-};
 
 class LongRunningHost : public Test
 {

@@ -23,6 +23,11 @@ protected:
     }
 
     void Dispatch(ZyvStream::Bytes token) { connection.DispatchToken(record, token); }
+    // Only a trace of its own has its scope buffers kept.
+    void StartTrace()
+    {
+        connection.StartCapture(kPid, ZyvProfiler::kCaptureScopeTrace, ZyvStream::kScopeModeRenderingStages, false);
+    }
 
     std::shared_ptr<LogRecorder> log = LogRecorder::Install();
     EventRecorder events;

@@ -1,4 +1,5 @@
 #include "tests/host/collector/PairedConnection.h"
+#include "tests/host/scope/ScopeStreamBuilder.h"
 
 using namespace ZyvProfiler;
 using namespace ZyvStream;
@@ -56,6 +57,54 @@ TEST_F(Requests, ALateConfirmationLeavesTheNextTraceRunning)
     Dispatch(MakeToken(kTokenScopeStopped));
     EXPECT_THAT(shim.Drain(), Not(IsEmpty()));
     EXPECT_EQ(record.captureBufferState, CaptureBufferState::Captured);
+}
+
+// A host that crashed left its trace running, and the application sends it to the next host.
+TEST_F(Requests, AnotherHostsTraceIsStoppedOnceAndNoneOfItIsKept)
+{
+    const ByteVector buffer = ScopeBufferToken(1, ScopeStreamBuilder().Bytes());
+    const Request stop = {kTokenScopeStop, 0};
+    const auto removals =
+        ElementsAre(Request{0x01020018, 1, 0, 0, 0, 0, 0, 0}, Request{0x01020018, 1, 0, 0, 0, 0, 27, 0});
+    const auto kept = [&] {
+        CapturedBuffer batch;
+        connection.SwapCaptureBuffer(kPid, &batch);
+        return batch.size;
+    };
+
+    Dispatch(buffer);
+    Dispatch(buffer);
+    EXPECT_THAT(shim.Drain(), ElementsAre(stop));
+    EXPECT_EQ(kept(), 0U);
+    Dispatch(MakeToken(kTokenScopeStopped));
+    EXPECT_THAT(shim.Drain(), removals);
+
+    // Its own trace keeps all, up to the confirmation of its stop.
+    StartTrace();
+    Dispatch(buffer);
+    connection.StopCapture(kPid);
+    Dispatch(buffer);
+    ASSERT_THAT(shim.Drain(), Contains(stop));
+    Dispatch(MakeToken(kTokenScopeStopped));
+    EXPECT_THAT(shim.Drain(), removals);
+    EXPECT_EQ(kept(), sizeof(CaptureHeader) + 2 * buffer.size());
+    Dispatch(buffer);
+    EXPECT_THAT(shim.Drain(), ElementsAre(stop));
+    EXPECT_EQ(kept(), 0U);
+}
+
+// The stop of the other host's trace is confirmed only after this host has started its own.
+TEST_F(Requests, TheLateConfirmationOfAnotherHostsTraceLeavesThisHostsTraceRunning)
+{
+    const ByteVector buffer = ScopeBufferToken(1, ScopeStreamBuilder().Bytes());
+    Dispatch(buffer);
+    StartTrace();
+    shim.Drain();
+    Dispatch(MakeToken(kTokenScopeStopped));
+    Dispatch(buffer);
+    EXPECT_THAT(shim.Drain(), IsEmpty()) << "the metrics were switched off, or the trace stopped";
+    EXPECT_THAT(events.Take(), ElementsAre("buffer 7"));
+    EXPECT_EQ(record.captureBufferState, CaptureBufferState::Filling);
 }
 
 TEST_F(Requests, ASnapshotGoesToTheBusiestContextAndASettingToEach)

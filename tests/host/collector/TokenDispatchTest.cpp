@@ -40,6 +40,7 @@ ContextActivity Activity(uint32_t size)
 
 TEST_F(TokenDispatch, ReportsWhatEachTokenCarriesAndIgnoresItWhenItIsAnyShorter)
 {
+    StartTrace();
     const uint32_t half = std::bit_cast<uint32_t>(0.5F);
     const uint64_t quarter = std::bit_cast<uint64_t>(0.25);
     const struct
@@ -198,6 +199,7 @@ TEST_F(TokenDispatch, EachBatchOfScopeBuffersHasOneHeaderWithTheClockOffset)
     // One with bytes beyond its stream would be walked into as if they began the next chunk.
     const ByteVector padded = MakeToken(kTokenScopeBuffer, 1, Join({FirstToken(token)->payload, BytesOf(uint32_t{})}));
 
+    StartTrace();
     Dispatch(token);
     connection.SwapCaptureBuffer(kPid, nullptr);
     CapturedBuffer batch;
