@@ -3,7 +3,9 @@
 #include "shim/runtime/driver/GLState.h"
 #include "shim/runtime/driver/SuspendedDriverStates.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace ZyvShim
 {
@@ -11,8 +13,20 @@ namespace ZyvShim
 namespace
 {
 
-// The first version whose contexts keep blending and colour masks for each draw buffer.
+// The first version whose contexts keep blending and colour masks for each draw buffer. Earlier ones from 3.0 on
+// may keep them by an extension, which names its calls with a suffix.
 constexpr int kDrawBufferStateVersion = 32;
+
+struct DrawBufferExtension
+{
+    std::string_view name;
+    const char* suffix;
+};
+
+constexpr DrawBufferExtension kDrawBufferExtensions[] = {
+    {"GL_OES_draw_buffers_indexed", "OES"},
+    {"GL_EXT_draw_buffers_indexed", "EXT"},
+};
 
 StencilFunction GetStencilFunction(GLenum function, GLenum reference, GLenum mask)
 {
@@ -37,18 +51,51 @@ int ContextVersion()
     return major * 10 + minor;
 }
 
-template <typename Function>
-Function* FindFunction(const char* name)
+// Whether the space-separated list holds the name.
+bool Lists(std::string_view names, std::string_view name)
 {
-    return reinterpret_cast<Function*>(CallDriver<Entry::eglGetProcAddress>(name));
+    for (size_t start = 0; start < names.size();)
+    {
+        const size_t end = std::min(names.find(' ', start), names.size());
+        if (names.substr(start, end - start) == name)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// How the context names the calls for one draw buffer's state, or null when it has none.
+const char* DrawBufferCallSuffix()
+{
+    if (ContextVersion() >= kDrawBufferStateVersion)
+        return "";
+    const auto* const extensions = reinterpret_cast<const char*>(CallDriver<Entry::glGetString>(GL_EXTENSIONS));
+    if (extensions == nullptr)
+        return nullptr;
+    for (const DrawBufferExtension& extension : kDrawBufferExtensions)
+    {
+        if (Lists(extensions, extension.name))
+            return extension.suffix;
+    }
+    return nullptr;
+}
+
+template <typename Function>
+Function* FindFunction(const char* name, const char* suffix)
+{
+    char fullName[32] = {};
+    if (std::snprintf(fullName, sizeof(fullName), "%s%s", name, suffix) >= static_cast<int>(sizeof(fullName)))
+        return nullptr;
+    return reinterpret_cast<Function*>(CallDriver<Entry::eglGetProcAddress>(fullName));
 }
 
 DrawBufferFunctions FindDrawBufferFunctions()
 {
-    if (ContextVersion() < kDrawBufferStateVersion)
+    const char* const suffix = DrawBufferCallSuffix();
+    if (suffix == nullptr)
         return {};
-    return {FindFunction<std::remove_pointer_t<PFNGLISENABLEDIPROC>>("glIsEnabledi"),
-            FindFunction<std::remove_pointer_t<PFNGLCOLORMASKIPROC>>("glColorMaski")};
+    return {FindFunction<std::remove_pointer_t<PFNGLISENABLEDIPROC>>("glIsEnabledi", suffix),
+            FindFunction<std::remove_pointer_t<PFNGLCOLORMASKIPROC>>("glColorMaski", suffix)};
 }
 
 GLuint CountDrawBuffers(const DrawBufferFunctions& functions)

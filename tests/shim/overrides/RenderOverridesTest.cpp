@@ -31,6 +31,13 @@ GLState ReadState()
     return state;
 }
 
+GLint GetInteger(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 // Blending, then the colour mask, of one draw buffer.
 using DrawBufferState = std::array<GLint, 5>;
 using DrawBuffersState = std::array<DrawBufferState, 2>;
@@ -55,6 +62,13 @@ DrawBuffersState ReadDrawBufferState()
         glGetIntegeri_v(GL_COLOR_WRITEMASK, index, &state[index][1]);
     }
     return state;
+}
+
+// The switch takes effect at the frame end.
+void SwitchOverride(TestHost& host, const HeadlessContext& context, uint32_t token, bool on)
+{
+    host.Switch(token, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context.Handle())), on);
+    context.Swap();
 }
 
 // At level 3 no state wrapper is installed until the host asks for an override, so the shim has seen none of
@@ -86,11 +100,7 @@ protected:
         glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
     }
 
-    void Force(uint32_t token, bool on = true)
-    {
-        host.Switch(token, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context.Handle())), on);
-        context.Swap();
-    }
+    void Force(uint32_t token, bool on = true) { SwitchOverride(host, context, token, on); }
 
     // Clears while the application's state is still in force, so call it once after each change.
     static Pixel ClearAndDraw()
@@ -202,12 +212,20 @@ TEST_F(RenderOverrides, StateThatIsNotForcedIsLeftAlone)
     }
 }
 
+// Mesa gives contexts of this GLES version. A 3.0 or 3.1 context has the indexed calls by an extension.
+class GlesVersion : public testing::WithParamInterface<const char*>
+{
+    ScopedVariable m_version{"MESA_GLES_VERSION_OVERRIDE", GetParam()};
+};
+
 // Most applications set their state before every frame. They blend on the second draw buffer and mask it apart.
-class EveryFrame : public RenderOverrides
+class EveryFrame : public GlesVersion, public RenderOverrides
 {
 protected:
     void SetUp() override
     {
+        ASSERT_THAT(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                    testing::StartsWith(std::string("OpenGL ES ") + GetParam()));
         RenderOverrides::SetUp();
         glEnable(GL_STENCIL_TEST);
         SetFrameState();
@@ -259,7 +277,7 @@ protected:
     DrawBuffersState ownBuffers;
 };
 
-TEST_F(EveryFrame, TheApplicationDoesNotUndoAForcedStateAndHasItsOwnOnceItIsWithdrawn)
+TEST_P(EveryFrame, TheApplicationDoesNotUndoAForcedStateAndHasItsOwnOnceItIsWithdrawn)
 {
     const DrawBuffersState noBlending = {{{0, 1, 1, 1, 1}, {0, 0, 1, 1, 1}}};
     const DrawBuffersState noColorWrites = {{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}}};
@@ -291,7 +309,7 @@ TEST_F(EveryFrame, TheApplicationDoesNotUndoAForcedStateAndHasItsOwnOnceItIsWith
     }
 }
 
-TEST_F(EveryFrame, WhenTheHostGoesEachStateIsAsTheApplicationSetItWithEveryDrawBuffersOwn)
+TEST_P(EveryFrame, WhenTheHostGoesEachStateIsAsTheApplicationSetItWithEveryDrawBuffersOwn)
 {
     for (const uint32_t token : {kTokenForceTinyViewport, kTokenForceTinyScissor, kTokenForceCullFront,
                                  kTokenForceStencilNever, kTokenForceBlendOff, kTokenForceNoColorWrites})
@@ -305,6 +323,48 @@ TEST_F(EveryFrame, WhenTheHostGoesEachStateIsAsTheApplicationSetItWithEveryDrawB
     host.Vanish();
     ExpectOwnState();
 }
+
+TEST_P(EveryFrame, APlainBlendSwitchWhileBlendingIsForcedOffIsEveryDrawBuffersAfterwards)
+{
+    const struct
+    {
+        void (*set)(GLenum);
+        GLint enabled;
+    } cases[] = {{glDisable, 0}, {glEnable, 1}};
+    for (const auto& [set, enabled] : cases)
+    {
+        SCOPED_TRACE(enabled);
+        SetFrameState();
+        Force(kTokenForceBlendOff);
+        set(GL_BLEND);
+        EXPECT_EQ(ClearAndDraw(), kGreen);
+        Force(kTokenForceBlendOff, false);
+        DrawCoveringTriangle();
+        const DrawBuffersState buffers = ReadDrawBufferState();
+        EXPECT_EQ(buffers[0][0], enabled);
+        EXPECT_EQ(buffers[1][0], enabled);
+    }
+}
+
+// GL refuses a draw buffer that the context lacks, and the shadow has no room for it.
+TEST_P(EveryFrame, ADrawBufferPastTheLastIsRefusedWhileBlendingIsForcedOff)
+{
+    Force(kTokenForceBlendOff);
+    const auto count = static_cast<GLuint>(GetInteger(GL_MAX_DRAW_BUFFERS));
+    for (const GLuint index : {count, GLuint{16}, GLuint{1} << 20})
+    {
+        SCOPED_TRACE(index);
+        glEnablei(GL_BLEND, index);
+        EXPECT_EQ(glGetError(), GLenum{GL_INVALID_VALUE});
+        glDisablei(GL_BLEND, index);
+        EXPECT_EQ(glGetError(), GLenum{GL_INVALID_VALUE});
+    }
+    RunFrames({}, kGreen, {{{0, 1, 1, 1, 1}, {0, 0, 1, 1, 1}}});
+    Force(kTokenForceBlendOff, false);
+    ExpectOwnState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gles, EveryFrame, testing::Values("3.2", "3.1"));
 
 TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderIt)
 {
@@ -343,6 +403,33 @@ TEST_F(RenderOverrides, ACallThatGLRefusesUnderAForcedStateIsTheApplicationsErro
         DrawCoveringTriangle();
         EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
         EXPECT_EQ(ReadState(), own);
+    }
+}
+
+TEST_F(RenderOverrides, AZeroSizedBoxIsTheApplicationsOwnWhileTheTinyOneIsForcedAndAfterwards)
+{
+    const struct
+    {
+        uint32_t token;
+        void (*set)();
+        GLenum name;
+        std::array<GLint, 4> own;
+    } cases[] = {
+        {kTokenForceTinyViewport, [] { glViewport(2, 3, 0, 0); }, GL_VIEWPORT, {2, 3, 0, 0}},
+        {kTokenForceTinyScissor, [] { glScissor(3, 2, 0, 0); }, GL_SCISSOR_BOX, {3, 2, 0, 0}},
+    };
+    for (const auto& [token, set, name, own] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << token);
+        Force(token);
+        DrawCoveringTriangle();
+        set();
+        DrawCoveringTriangle();
+        EXPECT_EQ(ReadState()[name], (std::array<GLint, 4>{0, 0, 1, 1}));
+
+        Force(token, false);
+        DrawCoveringTriangle();
+        EXPECT_EQ(ReadState()[name], own);
     }
 }
 
