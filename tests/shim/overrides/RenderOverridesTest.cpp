@@ -451,6 +451,80 @@ TEST_F(RenderOverrides, AMaskThatIsSetForOneDrawBufferWhileWritesAreForcedOffIsW
     EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::Each(1)) << "the first draw buffer's";
 }
 
+// An engine that caches its state sets its stencil function once, and draws into a framebuffer with stencil while
+// its surface has none. There GL answers any stencil reference as 0. At level 2 the shim has seen the call; at level 3
+// it has not.
+class StencilSetOnce : public testing::TestWithParam<const char*>
+{
+protected:
+    StencilSetOnce() : m_framebuffer(BindTextureFramebuffer(kSize))
+    {
+        UseColorProgram(kGreen);
+        host.Set(kTokenSetAutoDelimiter, 0);
+        glGenRenderbuffers(1, &m_stencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_stencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, kSize.width, kSize.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_stencil);
+        glClearStencil(5);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 5, 0xFF);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void TearDown() override { EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR}); }
+
+    void Force(uint32_t token, bool on = true) { SwitchOverride(host, context, token, on); }
+
+    // One frame, drawn into the framebuffer with the front face and then the back face towards the viewer. It
+    // swaps with the surface bound.
+    void ExpectFrame(Pixel pixel, GLenum function = GL_EQUAL)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        for (const GLenum front : {GL_CCW, GL_CW})
+        {
+            SCOPED_TRACE(front == GL_CCW ? "front face" : "back face");
+            glFrontFace(front);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            ClearTo(kRed);
+            DrawCoveringTriangle();
+            EXPECT_EQ(ReadPixel(), pixel);
+        }
+        EXPECT_EQ(GetInteger(GL_STENCIL_FUNC), function);
+        EXPECT_EQ(GetInteger(GL_STENCIL_REF), 5);
+        EXPECT_EQ(GetInteger(GL_STENCIL_BACK_REF), 5);
+        EXPECT_EQ(GetInteger(GL_STENCIL_VALUE_MASK), 0xFF);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        context.Swap();
+    }
+
+    ScopedVariable level{"ZYV_DRIVER_LEVEL", GetParam()};
+    HeadlessDisplay display{/*stencilBits=*/0};
+    HeadlessContext context{display, kSize};
+    TestHost host;
+
+private:
+    GLuint m_framebuffer;
+    GLuint m_stencil = 0;
+};
+
+TEST_P(StencilSetOnce, TheApplicationsReferenceComesBackWhenTheOverrideIsWithdrawnAndWhenTheHostGoes)
+{
+    ASSERT_EQ(GetInteger(GL_STENCIL_BITS), 0) << "the surface has no stencil";
+    ExpectFrame(kGreen);
+
+    Force(kTokenForceStencilNever);
+    ExpectFrame(kRed, GL_NEVER);
+    Force(kTokenForceStencilNever, false);
+    ExpectFrame(kGreen);
+
+    Force(kTokenForceStencilNever);
+    ExpectFrame(kRed, GL_NEVER);
+    host.Vanish();
+    ExpectFrame(kGreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StencilSetOnce, testing::Values("2", "3"));
+
 TEST(ScopeTestSwitch, WritesWholeBlocksOfTheScenesStreamIntoADumpFile)
 {
     const DeviceRoot device;
