@@ -12,15 +12,6 @@ namespace ZyvExample
 namespace
 {
 
-// clang-format off
-constexpr EGLint kConfigAttributes[] = {
-    EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-    EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
-    EGL_NONE,
-};
-// clang-format on
-
 void Require(bool succeeded, const char* call)
 {
     if (succeeded)
@@ -40,11 +31,20 @@ EGLDisplay OpenDisplay()
 
 }  // namespace
 
-HeadlessDisplay::HeadlessDisplay() : m_display(OpenDisplay())
+HeadlessDisplay::HeadlessDisplay(EGLint stencilBits) : m_display(OpenDisplay())
 {
+    // EGL puts the configs with the fewest stencil bits first.
+    // clang-format off
+    const EGLint attributes[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, stencilBits,
+        EGL_NONE,
+    };
+    // clang-format on
     Require(eglInitialize(m_display, nullptr, nullptr), "eglInitialize");
     EGLint count = 0;
-    Require(eglChooseConfig(m_display, kConfigAttributes, &m_config, 1, &count) && count == 1, "eglChooseConfig");
+    Require(eglChooseConfig(m_display, attributes, &m_config, 1, &count) && count == 1, "eglChooseConfig");
 }
 
 HeadlessDisplay::~HeadlessDisplay()

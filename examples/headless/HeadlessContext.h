@@ -18,14 +18,15 @@ struct Size
 class HeadlessDisplay
 {
 public:
-    HeadlessDisplay();
+    // With `stencilBits` 0 its surfaces have no stencil buffer.
+    explicit HeadlessDisplay(EGLint stencilBits = 8);
     ~HeadlessDisplay();
     HeadlessDisplay(const HeadlessDisplay&) = delete;
     HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
 
     EGLDisplay Handle() const { return m_display; }
 
-    // RGBA8 with 24 bits of depth and 8 of stencil.
+    // RGBA8 with 24 bits of depth and the stencil bits asked for.
     EGLConfig Config() const { return m_config; }
 
 private:

@@ -5,6 +5,7 @@
 #include "shim/runtime/capture/StreamRecords.h"
 #include "shim/runtime/frames/CounterSampling.h"
 #include "shim/runtime/frames/MonitorLists.h"
+#include "shim/runtime/state/Hooks.h"
 #include "shim/runtime/state/ShimLock.h"
 #include "shim/runtime/transport/InProcessHost.h"
 #include "shim/runtime/transport/TokenSender.h"
@@ -43,8 +44,13 @@ void OnContextCreated(ProfilerShimState& state, uint64_t share, uint64_t created
     const ShimLock lock;
     ProfilerContextState* const context = AddContextState(state, created);
     const ProfilerContextState* const shared = AddContextState(state, share);
-    if (context != nullptr)
-        context->shareGroup = shared != nullptr ? shared->shareGroup.Get() : ++state.shareGroupCount;
+    if (context == nullptr)
+        return;
+    context->shareGroup = shared != nullptr ? shared->shareGroup.Get() : ++state.shareGroupCount;
+
+    // A new context has GL's first stencil references, as a new shadow has; wrappers that are in place now see
+    // every later change of them.
+    context->shadow.stencilReferencesFollowed = AllWrappersInstalled(state);
 }
 
 EGLContext CreateContext(EGLDisplay display, EGLConfig config, EGLContext share, const EGLint* attributes)

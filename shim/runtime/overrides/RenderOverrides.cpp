@@ -133,8 +133,7 @@ void SetColorMasks(RenderStateShadow& shadow, const OverrideFlags& force)
     }
 }
 
-// State that no override has touched is left alone, because the shadow cannot hold all of it: GL reports a
-// stencil reference cut to the bound framebuffer.
+// State that no override has touched is left alone: GL has the application's own, and the shadow may not.
 void SetRenderState(RenderStateShadow& shadow, const OverrideFlags& force)
 {
     const SuspendedDriverStates suspended;

@@ -109,6 +109,11 @@ void InstallOnly(ProfilerSetEntry setEntry, uint32_t groups)
 
 }  // namespace
 
+bool AllWrappersInstalled(const ProfilerShimState& state)
+{
+    return state.installedHooks == kAllHooks;
+}
+
 void InstallHooks(ProfilerShimState& state, Tables tables)
 {
     const ShimLock lock;

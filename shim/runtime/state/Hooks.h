@@ -20,6 +20,10 @@ enum class Tables
 // variants, and tells the driver. At level 0 it does nothing.
 void InstallHooks(ProfilerShimState& state, Tables tables);
 
+// Whether every wrapper is in the driver's dispatch. They then stay there, and see every call that sets state.
+// Needs the shim lock.
+bool AllWrappersInstalled(const ProfilerShimState& state);
+
 inline void RefreshHooks(ProfilerShimState& state)
 {
     if (state.rehookPending) [[unlikely]]

@@ -69,6 +69,10 @@ struct RenderStateShadow
     // Guarded by the shim lock.
     bool forced = false;     // GL's state may differ from the application's
     OverrideFlags forcedBy;  // every override that has been in force since the state was last set
+
+    // The stencil references are the application's own: the wrappers have seen every change since they were
+    // taken. GL answers them only cut to the stencil bits of the bound framebuffer.
+    bool stencilReferencesFollowed = false;
 };
 
 }  // namespace ZyvShim

@@ -31,6 +31,13 @@ GLState ReadState()
     return state;
 }
 
+GLint GetInteger(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 // Blending, then the colour mask, of one draw buffer.
 using DrawBufferState = std::array<GLint, 5>;
 using DrawBuffersState = std::array<DrawBufferState, 2>;
@@ -55,6 +62,13 @@ DrawBuffersState ReadDrawBufferState()
         glGetIntegeri_v(GL_COLOR_WRITEMASK, index, &state[index][1]);
     }
     return state;
+}
+
+// The switch takes effect at the frame end.
+void SwitchOverride(TestHost& host, const HeadlessContext& context, uint32_t token, bool on)
+{
+    host.Switch(token, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context.Handle())), on);
+    context.Swap();
 }
 
 // At level 3 no state wrapper is installed until the host asks for an override, so the shim has seen none of
@@ -86,11 +100,7 @@ protected:
         glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_TRUE);
     }
 
-    void Force(uint32_t token, bool on = true)
-    {
-        host.Switch(token, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context.Handle())), on);
-        context.Swap();
-    }
+    void Force(uint32_t token, bool on = true) { SwitchOverride(host, context, token, on); }
 
     // Clears while the application's state is still in force, so call it once after each change.
     static Pixel ClearAndDraw()
@@ -202,12 +212,20 @@ TEST_F(RenderOverrides, StateThatIsNotForcedIsLeftAlone)
     }
 }
 
+// Mesa gives contexts of this GLES version. A 3.0 or 3.1 context has the indexed calls by an extension.
+class GlesVersion : public testing::WithParamInterface<const char*>
+{
+    ScopedVariable m_version{"MESA_GLES_VERSION_OVERRIDE", GetParam()};
+};
+
 // Most applications set their state before every frame. They blend on the second draw buffer and mask it apart.
-class EveryFrame : public RenderOverrides
+class EveryFrame : public GlesVersion, public RenderOverrides
 {
 protected:
     void SetUp() override
     {
+        ASSERT_THAT(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                    testing::StartsWith(std::string("OpenGL ES ") + GetParam()));
         RenderOverrides::SetUp();
         glEnable(GL_STENCIL_TEST);
         SetFrameState();
@@ -259,7 +277,7 @@ protected:
     DrawBuffersState ownBuffers;
 };
 
-TEST_F(EveryFrame, TheApplicationDoesNotUndoAForcedStateAndHasItsOwnOnceItIsWithdrawn)
+TEST_P(EveryFrame, TheApplicationDoesNotUndoAForcedStateAndHasItsOwnOnceItIsWithdrawn)
 {
     const DrawBuffersState noBlending = {{{0, 1, 1, 1, 1}, {0, 0, 1, 1, 1}}};
     const DrawBuffersState noColorWrites = {{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}}};
@@ -291,7 +309,7 @@ TEST_F(EveryFrame, TheApplicationDoesNotUndoAForcedStateAndHasItsOwnOnceItIsWith
     }
 }
 
-TEST_F(EveryFrame, WhenTheHostGoesEachStateIsAsTheApplicationSetItWithEveryDrawBuffersOwn)
+TEST_P(EveryFrame, WhenTheHostGoesEachStateIsAsTheApplicationSetItWithEveryDrawBuffersOwn)
 {
     for (const uint32_t token : {kTokenForceTinyViewport, kTokenForceTinyScissor, kTokenForceCullFront,
                                  kTokenForceStencilNever, kTokenForceBlendOff, kTokenForceNoColorWrites})
@@ -305,6 +323,48 @@ TEST_F(EveryFrame, WhenTheHostGoesEachStateIsAsTheApplicationSetItWithEveryDrawB
     host.Vanish();
     ExpectOwnState();
 }
+
+TEST_P(EveryFrame, APlainBlendSwitchWhileBlendingIsForcedOffIsEveryDrawBuffersAfterwards)
+{
+    const struct
+    {
+        void (*set)(GLenum);
+        GLint enabled;
+    } cases[] = {{glDisable, 0}, {glEnable, 1}};
+    for (const auto& [set, enabled] : cases)
+    {
+        SCOPED_TRACE(enabled);
+        SetFrameState();
+        Force(kTokenForceBlendOff);
+        set(GL_BLEND);
+        EXPECT_EQ(ClearAndDraw(), kGreen);
+        Force(kTokenForceBlendOff, false);
+        DrawCoveringTriangle();
+        const DrawBuffersState buffers = ReadDrawBufferState();
+        EXPECT_EQ(buffers[0][0], enabled);
+        EXPECT_EQ(buffers[1][0], enabled);
+    }
+}
+
+// GL refuses a draw buffer that the context lacks, and the shadow has no room for it.
+TEST_P(EveryFrame, ADrawBufferPastTheLastIsRefusedWhileBlendingIsForcedOff)
+{
+    Force(kTokenForceBlendOff);
+    const auto count = static_cast<GLuint>(GetInteger(GL_MAX_DRAW_BUFFERS));
+    for (const GLuint index : {count, GLuint{16}, GLuint{1} << 20})
+    {
+        SCOPED_TRACE(index);
+        glEnablei(GL_BLEND, index);
+        EXPECT_EQ(glGetError(), GLenum{GL_INVALID_VALUE});
+        glDisablei(GL_BLEND, index);
+        EXPECT_EQ(glGetError(), GLenum{GL_INVALID_VALUE});
+    }
+    RunFrames({}, kGreen, {{{0, 1, 1, 1, 1}, {0, 0, 1, 1, 1}}});
+    Force(kTokenForceBlendOff, false);
+    ExpectOwnState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gles, EveryFrame, testing::Values("3.2", "3.1"));
 
 TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderIt)
 {
@@ -346,6 +406,33 @@ TEST_F(RenderOverrides, ACallThatGLRefusesUnderAForcedStateIsTheApplicationsErro
     }
 }
 
+TEST_F(RenderOverrides, AZeroSizedBoxIsTheApplicationsOwnWhileTheTinyOneIsForcedAndAfterwards)
+{
+    const struct
+    {
+        uint32_t token;
+        void (*set)();
+        GLenum name;
+        std::array<GLint, 4> own;
+    } cases[] = {
+        {kTokenForceTinyViewport, [] { glViewport(2, 3, 0, 0); }, GL_VIEWPORT, {2, 3, 0, 0}},
+        {kTokenForceTinyScissor, [] { glScissor(3, 2, 0, 0); }, GL_SCISSOR_BOX, {3, 2, 0, 0}},
+    };
+    for (const auto& [token, set, name, own] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << token);
+        Force(token);
+        DrawCoveringTriangle();
+        set();
+        DrawCoveringTriangle();
+        EXPECT_EQ(ReadState()[name], (std::array<GLint, 4>{0, 0, 1, 1}));
+
+        Force(token, false);
+        DrawCoveringTriangle();
+        EXPECT_EQ(ReadState()[name], own);
+    }
+}
+
 // No wrapper sees a draw buffer's own mask being set, so GL is asked.
 TEST_F(RenderOverrides, AMaskThatIsSetForOneDrawBufferWhileWritesAreForcedOffIsWhatItHasAfterwards)
 {
@@ -363,6 +450,80 @@ TEST_F(RenderOverrides, AMaskThatIsSetForOneDrawBufferWhileWritesAreForcedOffIsW
     EXPECT_THAT(mask, testing::ElementsAre(0, 0, 1, 0));
     EXPECT_THAT(ReadState()[GL_COLOR_WRITEMASK], testing::Each(1)) << "the first draw buffer's";
 }
+
+// An engine that caches its state sets its stencil function once, and draws into a framebuffer with stencil while
+// its surface has none. There GL answers any stencil reference as 0. At level 2 the shim has seen the call; at level 3
+// it has not.
+class StencilSetOnce : public testing::TestWithParam<const char*>
+{
+protected:
+    StencilSetOnce() : m_framebuffer(BindTextureFramebuffer(kSize))
+    {
+        UseColorProgram(kGreen);
+        host.Set(kTokenSetAutoDelimiter, 0);
+        glGenRenderbuffers(1, &m_stencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_stencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, kSize.width, kSize.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_stencil);
+        glClearStencil(5);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 5, 0xFF);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void TearDown() override { EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR}); }
+
+    void Force(uint32_t token, bool on = true) { SwitchOverride(host, context, token, on); }
+
+    // One frame, drawn into the framebuffer with the front face and then the back face towards the viewer. It
+    // swaps with the surface bound.
+    void ExpectFrame(Pixel pixel, GLenum function = GL_EQUAL)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        for (const GLenum front : {GL_CCW, GL_CW})
+        {
+            SCOPED_TRACE(front == GL_CCW ? "front face" : "back face");
+            glFrontFace(front);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            ClearTo(kRed);
+            DrawCoveringTriangle();
+            EXPECT_EQ(ReadPixel(), pixel);
+        }
+        EXPECT_EQ(GetInteger(GL_STENCIL_FUNC), function);
+        EXPECT_EQ(GetInteger(GL_STENCIL_REF), 5);
+        EXPECT_EQ(GetInteger(GL_STENCIL_BACK_REF), 5);
+        EXPECT_EQ(GetInteger(GL_STENCIL_VALUE_MASK), 0xFF);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        context.Swap();
+    }
+
+    ScopedVariable level{"ZYV_DRIVER_LEVEL", GetParam()};
+    HeadlessDisplay display{/*stencilBits=*/0};
+    HeadlessContext context{display, kSize};
+    TestHost host;
+
+private:
+    GLuint m_framebuffer;
+    GLuint m_stencil = 0;
+};
+
+TEST_P(StencilSetOnce, TheApplicationsReferenceComesBackWhenTheOverrideIsWithdrawnAndWhenTheHostGoes)
+{
+    ASSERT_EQ(GetInteger(GL_STENCIL_BITS), 0) << "the surface has no stencil";
+    ExpectFrame(kGreen);
+
+    Force(kTokenForceStencilNever);
+    ExpectFrame(kRed, GL_NEVER);
+    Force(kTokenForceStencilNever, false);
+    ExpectFrame(kGreen);
+
+    Force(kTokenForceStencilNever);
+    ExpectFrame(kRed, GL_NEVER);
+    host.Vanish();
+    ExpectFrame(kGreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StencilSetOnce, testing::Values("2", "3"));
 
 TEST(ScopeTestSwitch, WritesWholeBlocksOfTheScenesStreamIntoADumpFile)
 {
