@@ -71,6 +71,7 @@ bool StartSnapshot(ProfilerShimState& state, ProfilerThreadState& thread, Profil
         return false;
     }
 
+    state.captureDelimiterMask = state.frameDelimiterMask.Get();
     state.captureOn = true;
     InstallHooks(state, Tables::Fill);
     SendToken(kTokenSnapshotStarted, context.id);

@@ -50,7 +50,9 @@ inline void EndDelimiterCall(ProfilerShimState& state, ProfilerThreadState& thre
 // The kinds of call that end the frames of a context, which may be null.
 inline uint32_t DelimiterMask(const ProfilerShimState& state, const ProfilerContextState* context)
 {
-    return state.autoDelimiter && context != nullptr ? context->autoDelimiterMask : state.frameDelimiterMask;
+    if (state.autoDelimiter && context != nullptr)
+        return context->autoDelimiterMask;
+    return state.captureOn ? state.captureDelimiterMask : state.frameDelimiterMask;
 }
 
 // Where every draw ends a frame, every other delimiter call does too.

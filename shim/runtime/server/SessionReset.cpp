@@ -10,8 +10,8 @@ namespace ZyvShim
 
 void ResetProfilerSession(ProfilerShimState& state)
 {
+    // A snapshot that goes on keeps the start and the delimiters that its frames are counted by.
     const ShimLock lock;
-    state.lastFrameEndTime = 0;
     state.resetNoticePending = true;
     state.requestedControl = {};
     state.overrideDataPending = false;

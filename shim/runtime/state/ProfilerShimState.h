@@ -103,7 +103,11 @@ struct ProfilerShimState
     uint32_t captureTarget = 0;
     uint32_t captureFrameCount = 1;
     uint32_t frameTimeGateMs = 0;
+
+    // The running snapshot counts its frames from its start, and by the delimiter mask of then: a host that sets
+    // another mask, resets the session or goes meanwhile changes neither.
     uint64_t lastFrameEndTime = 0;
+    Relaxed<uint32_t> captureDelimiterMask{kDefaultFrameDelimiter};  // never 0
     ZyvStream::SnapshotContextCommand snapshotContextRequest;
     RenderTargetTracking renderTargetTracking;
 };

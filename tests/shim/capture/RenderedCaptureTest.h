@@ -33,11 +33,11 @@ protected:
         ASSERT_EQ(host.Take(ZyvStream::kTokenSnapshotStarted).header.argument, IdOf(on));
     }
 
-    // The file that the next `token` announces, which is then removed.
+    // The file that the next `token` from `from` announces, which is then removed.
     template <typename Announcement>
-    std::vector<uint8_t> Fetch(ZyvStream::TokenId token, const std::string& suffix)
+    std::vector<uint8_t> Fetch(TestHost& from, ZyvStream::TokenId token, const std::string& suffix)
     {
-        const std::filesystem::path path = host.Take(token).As<Announcement>().path;
+        const std::filesystem::path path = from.Take(token).As<Announcement>().path;
         EXPECT_EQ(path.parent_path(), folder);
         EXPECT_THAT(path.filename().string(), testing::MatchesRegex("[0-9a-f]+" + suffix));
         EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms{0666});

@@ -186,7 +186,7 @@ protected:
 
     void ExpectScreenshot(Size size, const std::vector<uint8_t>& pixels)
     {
-        const std::vector<uint8_t> file = Fetch<ScreenshotFile>(kTokenScreenshotFile, "\\.KVR\\.bmp");
+        const std::vector<uint8_t> file = Fetch<ScreenshotFile>(host, kTokenScreenshotFile, "\\.KVR\\.bmp");
         ASSERT_GE(file.size(), kBitmapHeaderSize);
         const Size stated = *ByteReader(Bytes(file).subspan(kBitmapWidthOffset)).Read<Size>();
         EXPECT_EQ(std::pair(stated.width, stated.height), std::pair(size.width, size.height));

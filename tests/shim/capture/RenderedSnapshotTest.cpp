@@ -1,11 +1,14 @@
 #include "platform/driver/CaptureFormat.h"
 #include "platform/driver/Driver.h"
+#include "protocol/FrameKind.h"
 #include "tests/shim/capture/RenderedCaptureTest.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
+#include <optional>
 
 namespace ZyvTest
 {
@@ -15,6 +18,7 @@ namespace
 using namespace ZyvStream;
 using namespace ZyvDriver::Workstation;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::IsEmpty;
 using ZyvDriver::Entry;
 
@@ -38,10 +42,27 @@ constexpr uint32_t CallOf(Entry entry)
     return ZyvDriver::IdOf(entry);
 }
 
+// The ids of a snapshot file, split after each swap.
+std::vector<std::vector<uint32_t>> FramesOf(const std::vector<uint32_t>& ids)
+{
+    std::vector<std::vector<uint32_t>> frames(1);
+    for (const uint32_t id : ids)
+    {
+        frames.back().push_back(id);
+        if (id == CallOf(Entry::eglSwapBuffers))
+            frames.emplace_back();
+    }
+    return frames;
+}
+
 class RenderedSnapshotTest : public RenderedCaptureTest
 {
 protected:
-    std::vector<uint8_t> FetchSnapshot() { return Fetch<SnapshotFile>(kTokenDCAPFile, "\\.KVR\\.tmp"); }
+    std::vector<uint8_t> FetchSnapshot(TestHost& from)
+    {
+        return Fetch<SnapshotFile>(from, kTokenDCAPFile, "\\.KVR\\.tmp");
+    }
+    std::vector<uint8_t> FetchSnapshot() { return FetchSnapshot(host); }
 };
 
 TEST_F(RenderedSnapshotTest, AKeptOneHoldsOneFrameAndNoneOfTheShimsCalls)
@@ -151,6 +172,64 @@ TEST_F(RenderedSnapshotTest, AKeptOneWhoseHostVanishesInMidCaptureIsOnTheDeviceW
                 ElementsAre(kTokenDriverRecord, CallOf(Entry::glDrawArrays), CallOf(Entry::glClearStencil),
                             CallOf(Entry::eglSwapBuffers), CallOf(Entry::glDrawArrays), CallOf(Entry::eglSwapBuffers),
                             kTokenRenderTargetRecord, kTokenRenderTargetSwitches));
+}
+
+TEST_F(RenderedSnapshotTest, AKeptOneWhoseHostGoesOnceItHasBegunIsTheFileOfOneWhoseHostStays)
+{
+    const auto takeSnapshot = [&](TestHost& by, bool hostGoes) {
+        RequestSnapshot(by, IdOf(context), kKeep);
+        glFlush();
+        context.Swap();
+        ASSERT_EQ(by.Take(kTokenSnapshotStarted).header.argument, IdOf(context));
+        if (hostGoes)
+            by.Vanish();
+
+        // Of the rarest recurring calls, the flush and the swap, the automatic choice takes the swap.
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            DrawCoveringTriangle();
+            glClearStencil(frame);
+            DrawCoveringTriangle();
+            glFlush();
+            context.Swap();
+        }
+    };
+    const struct
+    {
+        const char* what;
+        uint32_t automatic;
+        uint32_t delimiters;
+    } cases[] = {
+        {"the automatic choice", 1, kFrameKindSwapBuffers},
+        {"the host's choice", 0, kFrameKindFlush},
+    };
+    UseColorProgram(kRed);
+    std::optional<TestHost> next;
+    for (const auto& [what, automatic, delimiters] : cases)
+    {
+        SCOPED_TRACE(what);
+        TestHost& current = next ? *next : host;
+        current.Set(kTokenSetAutoDelimiter, automatic);
+        current.Set(kTokenSetFrameDelimiters, delimiters);
+        // Then only a snapshot that had lost its start could take these frames for late ones.
+        current.Set(kTokenSetAutoDelimiterPeriod, std::chrono::milliseconds(std::chrono::hours(1)).count());
+        current.Set(kTokenSetFrameCount, 3);
+        RequestScreenshots(current);
+
+        takeSnapshot(current, false);
+        const std::vector<uint8_t> stayed = FetchSnapshot(current);
+        std::filesystem::remove(current.Take(kTokenScreenshotFile).As<ScreenshotFile>().path);
+
+        takeSnapshot(current, true);
+        const std::vector<std::filesystem::path> left = Leftovers(device);
+        ASSERT_THAT(left, testing::SizeIs(1)) << "a screenshot that nobody was told of is removed";
+        EXPECT_THAT(left[0].filename().string(), testing::MatchesRegex("[0-9a-f]+\\.KVR\\.tmp")) << "it has ended";
+        const std::vector<uint8_t> gone = ReadFile(left[0]);
+        std::filesystem::remove(left[0]);
+        EXPECT_THAT(FramesOf(RecordIds(gone)), ElementsAreArray(FramesOf(RecordIds(stayed))));
+        EXPECT_TRUE(gone == stayed) << gone.size() << " bytes, where the host that stayed got " << stayed.size();
+        next.emplace();
+    }
 }
 
 TEST_F(RenderedSnapshotTest, AHostThatVanishesInMidTransferLeavesNoFile)
