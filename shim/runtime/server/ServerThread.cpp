@@ -10,6 +10,8 @@
 
 #include <ZyvProfiler/OsUtils.h>
 
+#include <utility>
+
 namespace ZyvShim
 {
 
@@ -19,11 +21,11 @@ namespace
 // The largest commands carry shader sources. More than this would only eat the application's memory.
 constexpr uint32_t kMaxPayloadLength = 64U << 20;
 
-// False when the connection has to end.
-bool ServeOneToken(const ProfilerServer& server, const ShimSocket& client, HeapBlock& receiveBuffer)
+// False when the connection has to end, as it does when the whole token has not arrived by the deadline.
+bool ServeOneToken(const ProfilerServer& server, const ShimSocket& client, HeapBlock& receiveBuffer, Deadline deadline)
 {
     ZyvStream::ZYVSTREAMHeader header;
-    if (!ReceiveBytes(client, {reinterpret_cast<uint8_t*>(&header), sizeof(header)}, server.running))
+    if (!ReceiveBytes(client, {reinterpret_cast<uint8_t*>(&header), sizeof(header)}, server.running, deadline))
         return false;
     if (!IsCommandFamily(header.id))
         return false;
@@ -31,7 +33,7 @@ bool ServeOneToken(const ProfilerServer& server, const ShimSocket& client, HeapB
         return false;
 
     const std::span<uint8_t> payload(receiveBuffer.Data(), header.payloadLength);
-    if (!ReceiveBytes(client, payload, server.running))
+    if (!ReceiveBytes(client, payload, server.running, deadline))
         return false;
     DispatchCommand(GetProfilerShimState(), header, payload);
     return true;
@@ -46,7 +48,8 @@ void ServeHost(ProfilerServer& server, const ShimSocket& client)
     }
 
     HeapBlock receiveBuffer;
-    while (server.running && ServeOneToken(server, client, receiveBuffer))
+    Deadline due = std::chrono::steady_clock::now() + kFirstCommandPatience;  // for the first command alone
+    while (server.running && ServeOneToken(server, client, receiveBuffer, std::exchange(due, kNoDeadline)))
     {
     }
 

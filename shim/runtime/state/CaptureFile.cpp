@@ -1,13 +1,9 @@
 #include "shim/runtime/state/CaptureFile.h"
 
-#include "protocol/ByteReader.h"
-
 #include <ZyvProfiler/OsUtils.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <string>
 
 namespace ZyvShim
 {
@@ -17,11 +13,6 @@ namespace
 
 // The host fetches and removes the file as another user.
 constexpr mode_t kOpenToAll = 0666;
-
-std::string ReplaceExtension(std::string_view path, const char* suffix)
-{
-    return std::string(path.substr(0, path.rfind('.'))) + suffix;
-}
 
 }  // namespace
 
@@ -39,15 +30,15 @@ void CaptureFile::Unlink()
 
 bool CaptureFile::CloseAndRename(const char* suffix)
 {
-    const std::string finalPath = ReplaceExtension(m_path, suffix);
-    if (!IsComplete() || std::fclose(m_stream.release()) != 0 || finalPath.size() >= kPathSize ||
-        std::rename(m_path, finalPath.c_str()) != 0)
+    const bool renamed = IsComplete() && RenameToFreeName(m_path, suffix);
+    if (renamed)
+        fchmod(fileno(Stream()), kOpenToAll);  // shared storage has no modes, and needs none
+    const bool closed = m_stream && std::fclose(m_stream.release()) == 0;
+    if (!renamed || !closed)
     {
-        WyxOsUtils::LogSystem("Could not write %s", finalPath.c_str());
+        WyxOsUtils::LogSystem("Could not write %s", m_path);
         return false;
     }
-    ZyvStream::SetText(m_path, finalPath);
-    chmod(m_path, kOpenToAll);  // shared storage has no modes, and needs none
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
     // Takes the file's name away. The stream can still be read.
     void Unlink();
 
-    // Closes the file and gives it its final name. False when that fails, and the file still goes with this object.
+    // Closes the file and gives it its final name: the suffix after its number, or after the next free number.
+    // False when that fails, and the file still goes with this object.
     bool CloseAndRename(const char* suffix);
 
     // Where the file lies, or empty.

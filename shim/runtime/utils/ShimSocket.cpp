@@ -66,7 +66,7 @@ void Disconnect(const ShimSocket& socket)
     shutdown(socket.descriptor, SHUT_RDWR);
 }
 
-bool ReceiveBytes(const ShimSocket& socket, std::span<uint8_t> buffer, const Relaxed<bool>& running)
+bool ReceiveBytes(const ShimSocket& socket, std::span<uint8_t> buffer, const Relaxed<bool>& running, Deadline deadline)
 {
     while (!buffer.empty())
     {
@@ -74,6 +74,9 @@ bool ReceiveBytes(const ShimSocket& socket, std::span<uint8_t> buffer, const Rel
         if (received > 0)
             buffer = buffer.subspan(received);
         else if (received == 0 || !CanRetry() || !running)
+            return false;
+        // Also after a byte has come: a peer that trickles cannot put the deadline off.
+        if (!buffer.empty() && std::chrono::steady_clock::now() >= deadline)
             return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
+#include <chrono>
 #include <utility>
 
 namespace ZyvShim
@@ -40,8 +41,14 @@ bool SetTimeouts(const ShimSocket& socket);
 // Ends the connection: whoever reads or writes the socket fails at once.
 void Disconnect(const ShimSocket& socket);
 
-// Fills `buffer`. False when the peer closes, a read fails, or `running` is cleared meanwhile.
-bool ReceiveBytes(const ShimSocket& socket, std::span<uint8_t> buffer, const Relaxed<bool>& running);
+using Deadline = std::chrono::steady_clock::time_point;
+inline constexpr Deadline kNoDeadline = Deadline::max();
+
+// Fills `buffer`. False when the peer closes, a read fails, `running` is cleared meanwhile (seen when a read comes
+// back empty, which the time-outs make happen at least once a second), or the deadline passes first (seen after
+// every read).
+bool ReceiveBytes(const ShimSocket& socket, std::span<uint8_t> buffer, const Relaxed<bool>& running,
+                  Deadline deadline = kNoDeadline);
 
 // Sends the pieces in order, using up `pieces`. False when a write fails or the peer has stopped reading.
 bool SendAll(const ShimSocket& socket, std::span<iovec> pieces);

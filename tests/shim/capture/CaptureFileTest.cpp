@@ -1,12 +1,15 @@
 // How the files of a snapshot reach the host, and that none stays behind when they do not.
+#include "protocol/Endpoints.h"
 #include "shim/runtime/capture/FileHandOver.h"
 
 #include "tests/shim/capture/FakeCaptureTest.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <sstream>
 
 namespace ZyvTest
@@ -33,6 +36,47 @@ public:
 private:
     rlimit m_previous = {};
 };
+
+// A file of somebody else's, which the shim must leave as it is.
+class Victim
+{
+public:
+    Victim(std::filesystem::path path, std::string contents) : m_path(std::move(path)), m_contents(std::move(contents))
+    {
+        std::ofstream(m_path) << m_contents;
+        std::filesystem::permissions(m_path, kOwnerOnly);
+    }
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+    void ExpectUnchanged() const
+    {
+        EXPECT_FALSE(std::filesystem::is_symlink(m_path)) << m_path;
+        EXPECT_EQ(ReadText(m_path), m_contents) << m_path;
+        EXPECT_EQ(std::filesystem::status(m_path).permissions(), kOwnerOnly) << m_path;
+    }
+
+private:
+    static constexpr auto kOwnerOnly = std::filesystem::perms{0600};
+
+    std::filesystem::path m_path;
+    std::string m_contents;
+};
+
+std::string NameOf(uint32_t number, const char* suffix)
+{
+    std::ostringstream name;
+    name << std::hex << number << suffix;
+    return name.str();
+}
+
+// What an announced file holds. It has to be a file of its own, that the host may read and remove.
+std::string Delivered(const char* path)
+{
+    EXPECT_FALSE(std::filesystem::is_symlink(path)) << path;
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms{0666}) << path;
+    return ReadText(path);
+}
 
 class CaptureFileTest : public FakeCaptureTest
 {
@@ -93,6 +137,40 @@ TEST_F(CaptureFileTest, ShutdownEndsATransferBeforeItReturns)
     EXPECT_THAT(Leftovers(device), IsEmpty());
 }
 
+TEST_F(CaptureFileTest, GoesThroughNoLinkAndReplacesNoFileThatLiesUnderItsName)
+{
+    constexpr uint32_t kNumbersPlanted = 8;
+    RequestScreenshots(*host);
+    StartSnapshot(kKeep);
+    const uint32_t first = std::stoul(device.Files().at(0).stem(), nullptr, 16);
+
+    // The names that come next: links to a file elsewhere, and a file under the kept snapshot's own.
+    const TemporaryFolder elsewhere;
+    const Victim linked(elsewhere.Path() / "linked", "reached through the links");
+    const Victim planted(folder / NameOf(first, kSnapshotSuffix), "lies under the snapshot's name");
+    std::filesystem::create_symlink(linked.Path(), folder / NameOf(first, kScreenshotSuffix));
+    for (uint32_t number = first + 1; number <= first + kNumbersPlanted; ++number)
+    {
+        for (const char* suffix : {".tmp", kSnapshotSuffix, kScreenshotSuffix})
+            std::filesystem::create_symlink(linked.Path(), folder / NameOf(number, suffix));
+    }
+
+    driver.Swap();
+    StartSnapshot(kStream);
+    driver.Swap();
+
+    const Transfer streamed = ReceiveTransfer(*host);
+    EXPECT_EQ(std::string(streamed.contents.begin(), streamed.contents.end()), captured);
+    EXPECT_EQ(Delivered(host->Take(kTokenDCAPFile).As<SnapshotFile>().path), captured);
+    const auto screenshot = host->Take(kTokenScreenshotFile).As<ScreenshotFile>();
+    const auto nextScreenshot = host->Take(kTokenScreenshotFile).As<ScreenshotFile>();
+    EXPECT_STRNE(screenshot.path, nextScreenshot.path);
+    for (const char* path : {screenshot.path, nextScreenshot.path})
+        EXPECT_THAT(Delivered(path), testing::StartsWith("BM"));
+    linked.ExpectUnchanged();
+    planted.ExpectUnchanged();
+}
+
 TEST_F(CaptureFileTest, OneThatCouldNotBeWrittenIsRemoved)
 {
     RequestScreenshots(*host);
@@ -105,15 +183,17 @@ TEST_F(CaptureFileTest, OneThatCouldNotBeWrittenIsRemoved)
     }
 }
 
-TEST_F(CaptureFileTest, OneThatCouldNotBeRenamedIsRemoved)
+TEST_F(CaptureFileTest, OneThatFindsEveryNameTakenIsRemoved)
 {
     RequestScreenshots(*host);
     StartSnapshot();
-    const std::string snapshot = device.Files().at(0).stem();
-    std::ostringstream screenshot;
-    screenshot << std::hex << std::stoul(snapshot, nullptr, 16) + 1;
-    std::filesystem::create_directory(folder / (snapshot + ".KVR.tmp"));
-    std::filesystem::create_directory(folder / (screenshot.str() + ".KVR.bmp"));
+    const uint32_t first = std::stoul(device.Files().at(0).stem(), nullptr, 16);
+    // Each of the two files tries its own number and the next ones; the screenshot's own number is the next.
+    for (uint32_t number = first; number <= first + 2 * ZyvShim::kNameAttempts; ++number)
+    {
+        for (const char* suffix : {kSnapshotSuffix, kScreenshotSuffix})
+            std::filesystem::create_directory(folder / NameOf(number, suffix));
+    }
 
     driver.Swap();
     ExpectNothingDeliveredOrLeft();

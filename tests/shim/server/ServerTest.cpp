@@ -1,5 +1,6 @@
 #include "protocol/Endpoints.h"
 #include "shim/runtime/server/Listener.h"
+#include "shim/runtime/server/ServerThread.h"
 #include "shim/runtime/state/ProfilerShimState.h"
 #include "shim/runtime/state/ShimLock.h"
 #include "shim/runtime/transport/TokenSender.h"
@@ -150,6 +151,61 @@ TEST_F(Server, ASecondHostIsRefusedUntilTheFirstHasGone)
     EXPECT_FALSE(connectOnce());
 }
 
+// As a host retries while the shim serves another: a connection that was waiting when that one was accepted is
+// hung up on.
+bool AHostCompletesItsHandshake()
+{
+    return WaitFor([] {
+        try
+        {
+            return !TestHost(ConnectOverTcp()).Sync().empty();
+        }
+        catch (const std::runtime_error&)
+        {
+            return false;
+        }
+    });
+}
+
+TEST_F(Server, AConnectionWithoutAWholeFirstCommandGivesWayToTheNextHost)
+{
+    const struct
+    {
+        const char* what;
+        Wire sent;
+        bool trickles;  // then sends a byte of the payload ten times a second
+    } cases[] = {
+        {"nothing", Wire(), false},
+        {"half a header", Wire().Words({kTokenIdentify}).Text("", 2), false},
+        {"half a payload", Wire().Words({kTokenSkipSwaps, 8, 0, 1}), false},
+        {"a payload that trickles in", Wire().Words({kTokenSkipSwaps, 4096, 0}), true},
+    };
+    StartApplication();
+    for (const auto& slow : cases)
+    {
+        SCOPED_TRACE(slow.what);
+        const int socket = ConnectOverTcp();
+        TestHost stuck(socket);
+        stuck.SendRaw(slow.sent.bytes);
+        const std::jthread trickle([&](const std::stop_token& stop) {
+            const uint8_t byte = 0;
+            while (slow.trickles && !stop.stop_requested() && send(socket, &byte, 1, MSG_NOSIGNAL) == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        });
+        EXPECT_TRUE(AHostCompletesItsHandshake());
+        EXPECT_TRUE(stuck.WaitForClose());
+    }
+}
+
+TEST_F(Server, AHostThatHasSentACommandMayStaySilent)
+{
+    StartApplication();
+    TestHost quiet;
+    // Nothing to wait for: the connection has to outlast the time that a first command is given.
+    std::this_thread::sleep_for(ZyvShim::kFirstCommandPatience + std::chrono::seconds(2));
+    EXPECT_THAT(quiet.Sync(), testing::SizeIs(8));
+}
+
 TEST_F(Server, AWordBeyondThePayloadReadsAsZeroNotAsTheLastCommand)
 {
     StartApplication();
@@ -227,6 +283,8 @@ TEST_F(Server, AHostThatStopsReadingIsDroppedRatherThanWaitedFor)
 {
     StartApplication();
     const int deaf = ConnectOverTcp();
+    const std::vector<uint8_t> ignored = Wire().Words({0x08000001, 0, 0}).bytes;  // a first command, unanswered
+    ASSERT_EQ(send(deaf, ignored.data(), ignored.size(), MSG_NOSIGNAL), std::ssize(ignored));
     const std::vector<uint8_t> payload(1 << 20);
     uint32_t numbered = 0;
     EXPECT_TRUE(WaitFor([&] {

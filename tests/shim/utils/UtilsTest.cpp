@@ -8,11 +8,19 @@
 #include <ZyvProfiler/WyxMutex.h>
 
 #include <gmock/gmock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 // This program is linked so that every call of free in it comes to __wrap_free, and __real_free is free itself.
@@ -186,6 +194,81 @@ TEST(OsUtils, ATemporaryFileGoesIntoTheFirstDirectoryThatAllowsIt)
         EXPECT_NE(ZyvShim::CreateTempFile(path), nullptr);
         EXPECT_EQ(std::filesystem::path(path).parent_path(), expected);
         EXPECT_THAT(std::filesystem::path(path).filename(), MatchesRegex("[0-9a-f]+\\.tmp"));
+    }
+}
+
+// A system call that fails with an error, as it does where the kernel or the filesystem lacks it.
+struct Refusal
+{
+    uint32_t call;
+    uint32_t error;
+};
+
+// For the calling thread alone. False when that cannot be had, as under an emulator.
+bool RefuseOnThisThread(const std::vector<Refusal>& refusals)
+{
+    std::vector<sock_filter> program = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const Refusal& refusal : refusals)
+    {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refusal.call, 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal.error));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter = {static_cast<unsigned short>(program.size()), program.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+std::filesystem::path NameIn(const std::filesystem::path& folder, uint32_t number)
+{
+    std::ostringstream name;
+    name << std::hex << number << ".KVR.bmp";
+    return folder / name.str();
+}
+
+TEST(Files, ARenameReplacesNothingThatLiesUnderANameWhateverTheSystemLacks)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<Refusal> refusals;
+    } cases[] = {
+        {"nothing", {}},
+        {"a rename that refuses to replace", {{SYS_renameat2, EINVAL}}},
+        {"that and links", {{SYS_renameat2, EINVAL}, {SYS_linkat, EPERM}}},
+    };
+    const DeviceRoot device;
+    const std::filesystem::path folder = device.MakeDirectory("/sdcard");
+    const TemporaryFolder elsewhere;
+    const std::filesystem::path victim = elsewhere.Path() / "victim";
+    std::ofstream(victim) << "somebody else's";
+
+    for (const auto& lacking : cases)
+    {
+        SCOPED_TRACE(lacking.what);
+        char path[ZyvShim::kPathSize];
+        ASSERT_NE(ZyvShim::CreateTempFile(path), nullptr);
+        const std::string temporary = path;
+        std::ofstream(temporary) << "ours";
+        const uint32_t number = std::stoul(std::filesystem::path(temporary).stem(), nullptr, 16);
+        std::filesystem::create_symlink(victim, NameIn(folder, number));
+        std::ofstream(NameIn(folder, number + 1)) << "planted";
+
+        bool refused = false;
+        bool renamed = false;
+        std::thread([&] {
+            refused = RefuseOnThisThread(lacking.refusals);
+            renamed = refused && ZyvShim::RenameToFreeName(path, ".KVR.bmp");
+        }).join();
+        if (!refused)
+            GTEST_SKIP() << "system calls cannot be refused here";
+
+        EXPECT_TRUE(renamed);
+        EXPECT_EQ(std::filesystem::path(path), NameIn(folder, number + 2));
+        EXPECT_EQ(ReadText(path), "ours");
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+        EXPECT_TRUE(std::filesystem::is_symlink(NameIn(folder, number)));
+        EXPECT_EQ(ReadText(victim), "somebody else's");
+        EXPECT_EQ(ReadText(NameIn(folder, number + 1)), "planted");
     }
 }
 
