@@ -108,8 +108,12 @@ void WriteQueueSubmission(VulkanApiEvent::VkQueueSubmit& submit, const WorkItem&
 
 // Results are converted once for all sessions, so a session that was set up later receives some from before. It
 // leaves out such surfaces with their stages, which follow them, as the conversion does for the earliest session.
+// It leaves out the final results of a trace that ended without its stop, too: all of them, so its surfaces and
+// stages carry on from those of the trace that started again for it.
 bool GpuRenderingStagesDataSource::LeavesOut(const GpuRenderingStagesTracePacket& item)
 {
+    if (item.lastStopNumber != 0 && !(m_stopPending && m_stopNumber <= item.lastStopNumber))
+        return true;
     const bool early = item.timestampMicroseconds <= m_startOfTraceTODMicroseconds;
     if (item.stageID == WorkItem::kSurfaceStageID)
     {

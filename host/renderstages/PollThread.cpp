@@ -22,14 +22,11 @@ constexpr uint64_t kShortestTraceMilliseconds = 250;
 // stop after five seconds, and ending the trace can take more than one of those.
 constexpr milliseconds kLongestWaitForOtherSessions{2000};
 
-Status QueueResultsOf(Status (*collect)(RenderingStagesData&))
+void QueueAndFree(RenderingStagesData& data, StopNumber lastStop)
 {
-    RenderingStagesData data;
-    const Status status = collect(data);
     if (!data.contexts.empty())
-        DataSource::ProcessPollResults(data);
+        QueueResults(data, lastStop);
     DataSource::FreePollResults(data);
-    return status;
 }
 
 void QueueLastPacket(StopNumber lastStop)
@@ -47,25 +44,35 @@ void PadShortTrace()
         std::this_thread::sleep_for(milliseconds(kShortestTraceMilliseconds - traceTime));
 }
 
-void EndTrace()
+// A session that has begun since the others stopped needs the trace: the stops then wait for their results as they
+// would while any other session goes on, and nothing is stopped under it.
+bool EndTraceUnlessASessionBegan()
 {
     // A start between the stop and the deselection would be refused.
     const auto lock = LockProfiler();
-    if (QueueResultsOf(&DataSource::ZyvProfilerStopRenderingStagesTrace) != kStatusWrongState)
+    if (DataSource::sActiveTraceSessions != 0)
+        return false;
+    RenderingStagesData data;
+    if (DataSource::ZyvProfilerStopRenderingStagesTrace(data) != kStatusWrongState)
         NoteTraceStoppedBetweenSessions();
-    // Every session that has stopped so far has all its results queued now, since the trace has ended.
-    QueueLastPacket(ClaimStopsOlderThan(milliseconds::zero()));
+    // Every session that has stopped so far has all its results here, since the trace has ended. One that began
+    // during the stop is left out of them: its frames come from the trace that starts again for it, and these would
+    // leave a gap before those.
+    const StopNumber lastStop = ClaimStopsOlderThan(milliseconds::zero());
+    QueueAndFree(data, lastStop);
+    QueueLastPacket(lastStop);
     if (const Status status = DataSource::ZyvProfilerDeselectProcess(kAllProcesses); status != kStatusSuccess)
         LogError(kLogTag, "ZyvProfilerVkDeselectProcess returned %d", static_cast<int>(status));
     StartTraceDeferredByAContext();
+    return true;
 }
 
 void EndStoppedSessions()
 {
     LogInfo(kLogTag, "All active trace sessions are stopped");
     PadShortTrace();
-    EndTrace();
-    DataSource::sLastTraceTimeMilliseconds = 0;
+    if (EndTraceUnlessASessionBegan())
+        DataSource::sLastTraceTimeMilliseconds = 0;
 }
 
 // The results of a session that stopped this long ago have all been polled. One that has stopped since may be the
@@ -73,7 +80,9 @@ void EndStoppedSessions()
 void ServeActiveSessions()
 {
     RestartTraceStoppedBetweenSessions();
-    QueueResultsOf(&DataSource::ZyvProfilerPollRenderingStagesTrace);
+    RenderingStagesData data;
+    DataSource::ZyvProfilerPollRenderingStagesTrace(data);
+    QueueAndFree(data, kNoStop);
     if (const StopNumber lastStop = ClaimStopsOlderThan(kLongestWaitForOtherSessions); lastStop != kNoStop)
         QueueLastPacket(lastStop);
 }

@@ -53,7 +53,7 @@ void SetHandles(WorkItem& item, const Context& context, const Surface& surface)
     item.submissionID = surface.submission->submissionID;
 }
 
-void QueueSubmission(const Context& context, const zyvpQueueSubmission& submission)
+WorkItem SubmissionItem(const Context& context, const zyvpQueueSubmission& submission)
 {
     WorkItem item = ItemFor(submission, WorkItem::kQueueSubmissionStageID);
     item.pid = static_cast<uint32_t>(context.pid);
@@ -69,13 +69,15 @@ void QueueSubmission(const Context& context, const zyvpQueueSubmission& submissi
     LogDebug(kLogTag,
              "VkSubmitQueue API [pid %u][contextID 0x%" PRIx64 "][totalAPIs = %zu][stage = %d][submissionID %d]",
              context.pid, context.contextID, gQueuedSubmissions++, item.stageID, item.submissionID);
-    QueueWork(std::move(item));
+    return item;
 }
 
 // The conversion of one poll's results.
 class Conversion
 {
 public:
+    explicit Conversion(StopNumber lastStop) : m_lastStop(lastStop) {}
+
     void QueueContext(const Context& context, size_t contextCount)
     {
         if (context.queueSubmissions != nullptr)
@@ -102,10 +104,16 @@ public:
     }
 
 private:
+    void Queue(WorkItem item) const
+    {
+        item.lastStopNumber = m_lastStop;
+        QueueWork(std::move(item));
+    }
+
     void QueueSubmissionBlock(const Context& context, const zyvpQueueSubmissionBlock& block)
     {
         for (const zyvpQueueSubmission& submission : std::span(block.submissions, block.submissionCount))
-            QueueSubmission(context, submission);
+            Queue(SubmissionItem(context, submission));
         for (const Stage& stage : std::span(block.stages, block.stageCount))
         {
             if (!IsInternal(stage))
@@ -123,7 +131,7 @@ private:
         }
         LogDebug(kLogTag, "DegenSurfStage [pid %u][contextID 0x%" PRIx64 "][Stage = %d][submissionID %d]", context.pid,
                  context.contextID, item.stageID, item.submissionID);
-        QueueWork(std::move(item));
+        Queue(std::move(item));
         ++m_stages;
     }
 
@@ -140,7 +148,7 @@ private:
         SetHandles(item, context, surface);
         LogDebug(kLogTag, "Surfaces [pid %u][contextID 0x%" PRIx64 "][surfaceID 0x%" PRIx64 "][submissionID %d]",
                  context.pid, context.contextID, surface.surfaceID, item.submissionID);
-        QueueWork(std::move(item));
+        Queue(std::move(item));
         ++m_surfaces;
 
         for (const Stage& stage : std::span(surface.stages, surface.stageCount))
@@ -159,7 +167,7 @@ private:
         }
         WorkItem item = StageItem(context, stage);
         SetHandles(item, context, surface);
-        QueueWork(std::move(item));
+        Queue(std::move(item));
         ++m_stages;
     }
 
@@ -186,6 +194,7 @@ private:
         return nullptr;
     }
 
+    const StopNumber m_lastStop;
     const int64_t m_startOfTrace = StartOfEarliestSession();
     size_t m_surfaces = 0;
     size_t m_stages = 0;
@@ -193,10 +202,15 @@ private:
 
 }  // namespace
 
-void GpuRenderingStagesDataSource::ProcessPollResults(ZyvProfiler::RenderingStagesData& data)
+void RenderStages::QueueResults(const ZyvProfiler::RenderingStagesData& data, StopNumber lastStop)
 {
-    Conversion conversion;
+    Conversion conversion(lastStop);
     for (const Context& context : data.contexts)
         conversion.QueueContext(context, data.contexts.size());
     conversion.LogTotals(data.contexts.size());
+}
+
+void GpuRenderingStagesDataSource::ProcessPollResults(ZyvProfiler::RenderingStagesData& data)
+{
+    QueueResults(data, kNoStop);
 }

@@ -31,7 +31,8 @@ struct GpuRenderingStagesTracePacket
     uint64_t queueHandle = 0;
     uint32_t commandBufferCount = 0;
     std::unique_ptr<uint64_t[]> commandBuffers;
-    // With lastPacket: the stops that it completes are those numbered up to this one. Those that come later may
-    // still have results on the way.
+    // The stops numbered up to this one ended the trace that the item comes from. With lastPacket: the stops that
+    // it completes; those that come later may still have results on the way. Otherwise, when not 0: the item is of
+    // that trace's final results, which only those sessions get, as one that began meanwhile has a trace of its own.
     uint64_t lastStopNumber = 0;
 };

@@ -119,13 +119,13 @@ protected:
             kRenderDeadline);
     }
 
-    // At about a frame a millisecond, as fast as a game.
+    // At about a frame a millisecond, as fast as a game, or at another pace.
     template <typename Condition>
-    [[nodiscard]] bool RenderQuicklyUntil(Condition condition)
+    [[nodiscard]] bool RenderQuicklyUntil(Condition condition, milliseconds interval = milliseconds(1))
     {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point deadline = Clock::now() + kRenderDeadline;
-        for (Clock::time_point frame = Clock::now(); !condition(); frame += milliseconds(1))
+        for (Clock::time_point frame = Clock::now(); !condition(); frame += interval)
         {
             if (Clock::now() > deadline)
                 return false;
@@ -135,16 +135,16 @@ protected:
         return true;
     }
 
-    void RenderQuicklyFor(milliseconds duration)
+    void RenderQuicklyFor(milliseconds duration, milliseconds interval = milliseconds(1))
     {
         const auto end = std::chrono::steady_clock::now() + duration;
-        EXPECT_TRUE(RenderQuicklyUntil([&] { return std::chrono::steady_clock::now() >= end; }));
+        EXPECT_TRUE(RenderQuicklyUntil([&] { return std::chrono::steady_clock::now() >= end; }, interval));
     }
 
-    RecordedTrace StopWhileRenderingQuickly(Recording& recording)
+    RecordedTrace StopWhileRenderingQuickly(Recording& recording, milliseconds interval = milliseconds(1))
     {
         recording.RequestStop();
-        EXPECT_TRUE(RenderQuicklyUntil([&] { return !recording.IsRunning(); }));
+        EXPECT_TRUE(RenderQuicklyUntil([&] { return !recording.IsRunning(); }, interval));
         return recording.Finish();
     }
 
@@ -297,6 +297,80 @@ TEST_F(RenderingApplication, ARecordingKeepsEveryFrameWhileOthersStartAndStopIns
     const RecordedTrace trace = StopWhileRenderingQuickly(outer);
     EXPECT_FALSE(HasLostPackets(trace));
     ExpectNoFrameLost(FramesIn(trace), "outer");
+}
+
+// A short recording ends while another begins: during the padding of its trace to the shortest length, or while
+// the trace is being stopped, which the application holds open by not rendering, as the stop waits for a frame.
+// Each keeps every frame from its first to its last, and the short one has all of its own.
+TEST_F(RenderingApplication, ARecordingThatBeginsAsAShortOneEndsKeepsEveryFrame)
+{
+    using std::chrono::steady_clock;
+    constexpr milliseconds kFrame{5};
+    constexpr milliseconds kShort{50};
+    constexpr milliseconds kLonger{300};
+    const struct
+    {
+        const char* name;
+        milliseconds secondAfterFirst;  // after the first one's start; 0 for the stop's wait
+    } cases[] = {{"padding 80 ms", milliseconds(80)},
+                 {"padding 140 ms", milliseconds(140)},
+                 {"padding 200 ms", milliseconds(200)},
+                 {"stop", milliseconds(0)}};
+    StartService();
+    CreateContext();
+    for (const auto& [name, secondAfterFirst] : cases)
+    {
+        SCOPED_TRACE(name);
+        // The application creates a context, which starts the trace at the end of one of the next frames, so that
+        // the short one finds it running.
+        TimeToCreateAnotherContext();
+        RenderQuicklyFor(kShort, kFrame);
+        Recording first(kRenderStages, "", /*waitToBegin=*/false);
+        ASSERT_TRUE(
+            RenderQuicklyUntil([&] { return first.HasBegun() && DataSource::sActiveTraceSessions == 1; }, kFrame));
+        const steady_clock::time_point firstStart = steady_clock::now();
+        const size_t firstBegin = FirstFrameAfter(DataSource::sStartOfTraceMonotonicNanoseconds);
+        RenderQuicklyFor(kShort, kFrame);
+        const size_t firstEnd = LastFrame();
+        first.RequestStop();
+
+        std::optional<Recording> second;
+        const auto secondIsActive = [&] { return second->HasBegun() && DataSource::sActiveTraceSessions == 1; };
+        if (secondAfterFirst == milliseconds(0))
+        {
+            // A start, as a context creation asks for it, waits a moment for the profiler and gives up while the
+            // poll thread is stopping the trace; once that is over, it starts the trace.
+            ASSERT_TRUE(WaitFor([] { return DataSource::sActiveTraceSessions == 0; }));
+            ZyvProfiler::Status start = ZyvProfiler::kStatusSuccess;
+            ASSERT_TRUE(WaitFor([&] {
+                start = DataSource::ZyvProfilerStartRenderingStagesTrace();
+                return start == ZyvProfiler::kStatusTimedOut || start == ZyvProfiler::kStatusSuccess;
+            }));
+            ASSERT_EQ(start, ZyvProfiler::kStatusTimedOut);
+            second.emplace(kRenderStages, "", /*waitToBegin=*/false);
+            ASSERT_TRUE(WaitFor(secondIsActive));
+        }
+        else
+        {
+            RenderQuicklyFor(
+                std::chrono::duration_cast<milliseconds>(firstStart + secondAfterFirst - steady_clock::now()), kFrame);
+            second.emplace(kRenderStages, "", /*waitToBegin=*/false);
+            ASSERT_TRUE(RenderQuicklyUntil(secondIsActive, kFrame));
+        }
+        RenderQuicklyFor(kLonger, kFrame);
+        const size_t secondEnd = LastFrame();
+        const std::vector<size_t> secondFrames = FramesIn(StopWhileRenderingQuickly(*second, kFrame));
+        ASSERT_TRUE(RenderQuicklyUntil([&] { return !first.IsRunning(); }, kFrame));
+        const std::vector<size_t> firstFrames = FramesIn(first.Finish());
+
+        ExpectNoFrameLost(firstFrames, (std::string(name) + " first").c_str());
+        ExpectNoFrameLost(secondFrames, (std::string(name) + " second").c_str());
+        ASSERT_FALSE(firstFrames.empty() || secondFrames.empty());
+        EXPECT_LE(firstFrames.front(), firstBegin);
+        EXPECT_GE(firstFrames.back(), firstEnd);
+        EXPECT_GE(secondFrames.back(), secondEnd);
+        ASSERT_TRUE(RenderQuicklyUntil([] { return DataSource::sOutstandingStopClosures == 0; }, kFrame));
+    }
 }
 
 // The trace is stopped at the end of each recording. Meanwhile the application renders on, and the trace that its

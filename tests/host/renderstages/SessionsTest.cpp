@@ -4,6 +4,7 @@
 #include "tests/host/renderstages/FakeProfiler.h"
 #include "tests/host/renderstages/RenderStageEvents.h"
 #include "tests/host/renderstages/ResultBuilder.h"
+#include "tests/host/scope/LogRecorder.h"
 
 #include <gmock/gmock.h>
 #include <pthread.h>
@@ -275,7 +276,8 @@ TEST_F(Sessions, SessionsThatEndTogetherShareTheFinalResults)
     EXPECT_EQ(gProfiler.stops, 1);
 }
 
-// The first one's final results are its own, although they come after the second one's set-up.
+// The first one's final results are its own, also what was rendered after the second one's set-up: the second one's
+// frames begin with the new trace, as the stop leaves a gap after those.
 TEST_F(Sessions, ASessionThatBeginsWhileTheTraceIsEndingGetsANewTrace)
 {
     CreateContext();
@@ -284,17 +286,51 @@ TEST_F(Sessions, ASessionThatBeginsWhileTheTraceIsEndingGetsANewTrace)
     DuringNextStop([begun = secondHasBegun.get_future().share()] { begun.wait(); });
     Recording first(kRenderStages);
     ASSERT_TRUE(ActiveSessionsBecome(1));
-    gProfiler.GiveAtStop(SurfaceLasting(3, TimeOfDay() + 1));
+    RenderingStagesData final = SurfaceLasting(3, TimeOfDay() + 1);
+    const int64_t afterTheSecondBegins = TimeOfDay() + std::chrono::microseconds(std::chrono::minutes(1)).count();
+    AddSurface(final, afterTheSecondBegins, afterTheSecondBegins + 4);
+    gProfiler.GiveAtStop(std::move(final));
     first.RequestStop();
     ASSERT_TRUE(WaitFor([] { return gProfiler.stops == 1; }));
 
     Recording second(kRenderStages);
     ASSERT_TRUE(ActiveSessionsBecome(1));
     secondHasBegun.set_value();
-    EXPECT_THAT(SurfaceLengths(first.Finish()), ElementsAre(3));
+    EXPECT_THAT(SurfaceLengths(first.Finish()), ElementsAre(3, 4));
     Render(SurfaceLasting(1));
     EXPECT_THAT(SurfaceLengths(second.Stop()), ElementsAre(1));
     EXPECT_EQ(gProfiler.starts, 1);
+}
+
+// The poll thread has decided to end the trace, but a session begins before it stops the trace: that one needs it.
+TEST_F(Sessions, ASessionThatBeginsBeforeTheTraceIsStoppedKeepsItGoing)
+{
+    CreateContext();
+    gProfiler.starts = 0;
+    const auto log = std::make_shared<LogRecorder>(CoreUtils::LogLevel::Info);
+    CoreUtils::Logger::GetInstance().AddSink(log);
+    const auto passHasBegun = [&] {
+        const std::vector<std::string> lines = log->Lines();
+        return std::find(lines.begin(), lines.end(),
+                         std::string(RenderStages::kLogTag) + ": All active trace sessions are stopped") != lines.end();
+    };
+    // A short session, whose trace the pass pads before it takes the profiler to stop the trace.
+    Recording first(kRenderStages);
+    ASSERT_TRUE(ActiveSessionsBecome(1));
+    first.RequestStop();
+    ASSERT_TRUE(WaitFor(passHasBegun));
+    std::optional<Recording> second;
+    {
+        const auto profiler = RenderStages::LockProfiler();
+        second.emplace(kRenderStages);
+        ASSERT_TRUE(ActiveSessionsBecome(1));
+    }
+    Render(SurfaceLasting(2));
+    gProfiler.GiveAtStop(SurfaceLasting(3));
+    EXPECT_THAT(SurfaceLengths(second->Stop()), ElementsAre(2, 3));
+    EXPECT_THAT(SurfaceLengths(first.Finish()), ElementsAre(2, 3));
+    EXPECT_EQ(gProfiler.stops, 1);
+    EXPECT_EQ(gProfiler.starts, 0);
 }
 
 // The application must not wait for the stop, and the trace that it wants starts after it all the same.

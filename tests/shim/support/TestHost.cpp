@@ -75,9 +75,37 @@ int ConnectLocally(pid_t pid)
     return Connect(reinterpret_cast<sockaddr*>(&address), offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
+// Where runs or programs share the machine's network, another process's shim may hold the port for a while and
+// answer in place of ours, which takes the port once it is free. So this host hangs up on a stranger, and on a shim
+// that is busy with a host of its own, until it meets ours.
 TestHost::TestHost() : TestHost(ConnectOverTcp())
 {
-    Sync();
+    constexpr std::chrono::milliseconds kPatienceWithAStranger{500};
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    for (;;)
+    {
+        Send(kTokenIdentify);
+        const std::optional<std::vector<Token>> handshake = AwaitHandshake(kPatienceWithAStranger);
+        if (handshake && handshake->back().header.argument == static_cast<uint32_t>(getpid()))
+            return;
+        Require(std::chrono::steady_clock::now() < deadline, "the shim of another process holds the port");
+        Reconnect(ConnectOverTcp());
+    }
+}
+
+void TestHost::Reconnect(int socket)
+{
+    shutdown(m_socket, SHUT_RDWR);
+    m_reader.join();
+    close(m_socket);
+    Require(socket >= 0, "the shim does not listen");
+    {
+        const std::lock_guard guard(m_mutex);
+        m_tokens.clear();
+        m_closed = false;
+    }
+    m_socket = socket;
+    m_reader = std::thread(&TestHost::ReadTokens, this);
 }
 
 TestHost::TestHost(int socket) : m_socket(socket)
@@ -155,9 +183,17 @@ std::deque<Token>::iterator TestHost::Find(uint32_t id)
 std::vector<Token> TestHost::Sync()
 {
     Send(kTokenIdentify);
+    std::optional<std::vector<Token>> handshake = AwaitHandshake(kDeadline);
+    Require(handshake.has_value(), "no handshake came");
+    return std::move(*handshake);
+}
+
+std::optional<std::vector<Token>> TestHost::AwaitHandshake(std::chrono::milliseconds limit)
+{
     std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, kDeadline, [&] { return m_closed || Find(kTokenSnapshotSupport) != m_tokens.end(); });
-    Require(Find(kTokenSnapshotSupport) != m_tokens.end(), "no handshake came");
+    m_changed.wait_for(lock, limit, [&] { return m_closed || Find(kTokenSnapshotSupport) != m_tokens.end(); });
+    if (Find(kTokenSnapshotSupport) == m_tokens.end())
+        return std::nullopt;
 
     const auto first = Find(kTokenProcessName);
     const auto last = Find(kTokenSnapshotSupport) + 1;

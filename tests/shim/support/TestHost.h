@@ -5,6 +5,7 @@
 #include "protocol/Records.h"
 #include "protocol/Tokens.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -38,7 +39,7 @@ int ConnectLocally(pid_t pid);
 class TestHost
 {
 public:
-    // Connects over TCP and waits until the shim has accepted. The handshake is not kept.
+    // Connects over TCP to this process's shim and waits until it has accepted. The handshake is not kept.
     TestHost();
 
     // Takes over a socket, and sends nothing.
@@ -74,6 +75,10 @@ public:
     void Vanish();
 
 private:
+    // Ends the connection and goes on with another.
+    void Reconnect(int socket);
+    // Takes the next handshake, waiting at most that long for it.
+    std::optional<std::vector<Token>> AwaitHandshake(std::chrono::milliseconds limit);
     void ReadTokens();
     std::deque<Token>::iterator Find(uint32_t id);
 
