@@ -139,6 +139,8 @@ const char* DrawBufferCallSuffix(int version)
     return nullptr;
 }
 
+// Only for calls without an id. For a name with one the driver hands out its dispatching entry, which leads to the
+// shim's own wrapper.
 template <typename Function>
 Function* FindFunction(const char* name, const char* suffix)
 {
