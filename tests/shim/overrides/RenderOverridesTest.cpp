@@ -654,8 +654,10 @@ protected:
     HeadlessContext context{display, kSize};
     TestHost host;
 
-private:
+    // With a stencil buffer of 8 bits.
     GLuint m_framebuffer;
+
+private:
     GLuint m_stencil = 0;
 };
 
@@ -672,6 +674,29 @@ TEST_P(StencilSetOnce, TheApplicationsReferenceComesBackWhenTheOverrideIsWithdra
     Force(kTokenForceStencilNever);
     ExpectFrame(kRed, GL_NEVER);
     host.Vanish();
+    ExpectFrame(kGreen);
+}
+
+// Where the bound draw framebuffer has too few stencil bits, the shim reads the references on a framebuffer of its
+// own. The application's framebuffers, its renderbuffer and its pending error are as it left them.
+TEST_P(StencilSetOnce, TheReadLeavesTheApplicationsBindingsAndItsError)
+{
+    const GLuint draw = BindTextureFramebuffer(kSize);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    ASSERT_EQ(GetInteger(GL_STENCIL_BITS), 0);
+    glLineWidth(-1);
+
+    Force(kTokenForceStencilNever);
+    EXPECT_EQ(GetInteger(GL_DRAW_FRAMEBUFFER_BINDING), draw);
+    EXPECT_EQ(GetInteger(GL_READ_FRAMEBUFFER_BINDING), m_framebuffer);
+    EXPECT_EQ(GetInteger(GL_RENDERBUFFER_BINDING), renderbuffer);
+    EXPECT_EQ(glGetError(), GLenum{GL_INVALID_VALUE});
+    EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+
+    Force(kTokenForceStencilNever, false);
     ExpectFrame(kGreen);
 }
 
