@@ -157,6 +157,13 @@ using WithHandle = std::remove_pointer_t<decltype(Detail::WithHandlePointer(std:
 #include <ZyvProfiler/DriverEntries.def>
 #undef ZYV_PROTOTYPE
 
+// The same function under another name takes the same arguments.
+#define ZYV_ENTRY(...)
+#define ZYV_UNNAMED_ENTRY(...)
+#define ZYV_SUFFIXED_NAME(name, suffix) \
+    static_assert(std::is_same_v<decltype(::name), decltype(::name##suffix)>, #name #suffix);
+#include <ZyvProfiler/DriverEntries.def>
+
 // The function type that the application calls.
 template <Entry E>
 using ApiPrototype = typename Detail::ApiPrototypeOf<E>::Type;

@@ -103,12 +103,17 @@ struct NamedEntry
     ProfilerProc own;
 };
 
+// An extension's suffixed name is its function's, as in any driver: a wrapper installed under the id takes the
+// calls made under either name.
 const NamedEntry kNamedEntries[] = {
-#define ZYV_ENTRY(id, name, family, skipValue)                                                 \
-    {Entry::name, #name, reinterpret_cast<ProfilerProc>(&DispatchingEntry<Entry::name>::Call), \
+#define ZYV_NAMED_ENTRY(name, text)                                                           \
+    {Entry::name, text, reinterpret_cast<ProfilerProc>(&DispatchingEntry<Entry::name>::Call), \
      reinterpret_cast<ProfilerProc>(kOwnEntry<Entry::name>)},
+#define ZYV_ENTRY(id, name, family, skipValue) ZYV_NAMED_ENTRY(name, #name)
 #define ZYV_UNNAMED_ENTRY(...)
+#define ZYV_SUFFIXED_NAME(name, suffix) ZYV_NAMED_ENTRY(name, #name #suffix)
 #include <ZyvProfiler/DriverEntries.def>
+#undef ZYV_NAMED_ENTRY
 };
 
 template <typename Key>

@@ -1,8 +1,8 @@
 #include "shim/runtime/capture/CaptureFallback.h"
 
 #include "shim/runtime/capture/DrawSurface.h"
-#include "shim/runtime/capture/GLStateGuards.h"
 #include "shim/runtime/capture/Screenshot.h"
+#include "shim/runtime/driver/GLStateGuards.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/utils/WallClock.h"
 

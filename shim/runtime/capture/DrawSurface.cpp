@@ -1,7 +1,7 @@
 #include "shim/runtime/capture/DrawSurface.h"
 
-#include "shim/runtime/capture/GLStateGuards.h"
 #include "shim/runtime/capture/SizedFormat.h"
+#include "shim/runtime/driver/GLStateGuards.h"
 
 #include <optional>
 

@@ -2,9 +2,9 @@
 
 #include "protocol/Endpoints.h"
 #include "shim/runtime/capture/FileHandOver.h"
-#include "shim/runtime/capture/GLStateGuards.h"
 #include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/capture/SurfacePixels.h"
+#include "shim/runtime/driver/GLStateGuards.h"
 #include "shim/runtime/frames/FrameStatistics.h"
 #include "shim/runtime/state/ShimLock.h"
 

@@ -1,6 +1,6 @@
 #include "shim/runtime/capture/SurfacePixels.h"
 
-#include "shim/runtime/capture/GLStateGuards.h"
+#include "shim/runtime/driver/GLStateGuards.h"
 
 #include <optional>
 

@@ -85,6 +85,8 @@ void SetBlending(const RenderStateShadow& shadow, const OverrideFlags& force)
     const std::span<const DrawBufferState> buffers = shadow.DrawBuffers();
     if (force.Test(BlendOff) || AllDrawBuffersAgree(shadow, &DrawBufferState::blendEnabled))
         return SetEnabled(GL_BLEND, buffers[0].blendEnabled && !force.Test(BlendOff));
+    // The ids of the indexed enable and disable stand for these calls under every name, suffixed or not: so this is
+    // the family of calls that the context has.
     for (GLuint index = 0; index < buffers.size(); ++index)
     {
         if (buffers[index].blendEnabled)

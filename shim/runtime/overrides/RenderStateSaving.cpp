@@ -1,6 +1,7 @@
 #include "shim/runtime/overrides/RenderStateSaving.h"
 
 #include "shim/runtime/driver/GLState.h"
+#include "shim/runtime/driver/GLStateGuards.h"
 #include "shim/runtime/driver/SuspendedDriverStates.h"
 #include "shim/runtime/state/Hooks.h"
 
@@ -37,12 +38,14 @@ constexpr int kDrawFramebufferVersion = 30;
 constexpr GLint kMostStencilBits = 8;
 
 // While it lives, the draw framebuffer is one of the shim's own, with a stencil buffer of the most bits. The
-// application's framebuffer and renderbuffer bindings come back with it.
+// application's framebuffer and renderbuffer bindings come back with it. Its calls may fail, for want of memory
+// say, so whoever makes one holds an UnnoticedGLCalls.
 class StencilFramebuffer
 {
 public:
     explicit StencilFramebuffer(int version)
-        : m_target(version >= kDrawFramebufferVersion ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER)
+        : m_target(version >= kDrawFramebufferVersion ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER),
+          m_ownFramebuffer(m_target, GL_DRAW_FRAMEBUFFER_BINDING)
     {
         CallDriver<Entry::glGenRenderbuffers>(1, &m_renderbuffer);
         CallDriver<Entry::glBindRenderbuffer>(GL_RENDERBUFFER, m_renderbuffer);
@@ -52,10 +55,9 @@ public:
         CallDriver<Entry::glFramebufferRenderbuffer>(m_target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_renderbuffer);
     }
 
+    // The bindings that the deletions leave are the application's again once the members go.
     ~StencilFramebuffer()
     {
-        CallDriver<Entry::glBindFramebuffer>(m_target, m_ownFramebuffer);
-        CallDriver<Entry::glBindRenderbuffer>(GL_RENDERBUFFER, m_ownRenderbuffer);
         CallDriver<Entry::glDeleteFramebuffers>(1, &m_framebuffer);
         CallDriver<Entry::glDeleteRenderbuffers>(1, &m_renderbuffer);
     }
@@ -67,9 +69,10 @@ public:
     bool Complete() const { return CallDriver<Entry::glCheckFramebufferStatus>(m_target) == GL_FRAMEBUFFER_COMPLETE; }
 
 private:
+    // Before GLES 3.0 one binding serves drawing and reading; from then on only the draw one is the shim's.
     const GLenum m_target;
-    const GLuint m_ownFramebuffer = static_cast<GLuint>(GetInteger(GL_FRAMEBUFFER_BINDING));  // the draw one, of two
-    const GLuint m_ownRenderbuffer = static_cast<GLuint>(GetInteger(GL_RENDERBUFFER_BINDING));
+    const SavedValue<Entry::glBindFramebuffer> m_ownFramebuffer;
+    const SavedValue<Entry::glBindRenderbuffer> m_ownRenderbuffer{GL_RENDERBUFFER, GL_RENDERBUFFER_BINDING};
     GLuint m_renderbuffer = 0;
     GLuint m_framebuffer = 0;
 };
@@ -85,6 +88,7 @@ void ReadStencilReferences(RenderStateShadow& shadow, int version)
     };
     if (GetInteger(GL_STENCIL_BITS) < kMostStencilBits)
     {
+        const UnnoticedGLCalls unnoticed;
         const StencilFramebuffer framebuffer(version);
         if (framebuffer.Complete())
             return read();
@@ -139,6 +143,8 @@ const char* DrawBufferCallSuffix(int version)
     return nullptr;
 }
 
+// Only for calls without an id. For a name with one the driver hands out its dispatching entry, which leads to the
+// shim's own wrapper.
 template <typename Function>
 Function* FindFunction(const char* name, const char* suffix)
 {

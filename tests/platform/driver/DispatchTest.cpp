@@ -37,6 +37,14 @@ void CountingClear(ContextHandle handle, GLbitfield mask)
     Own<Entry::glClear>()(handle, mask);
 }
 
+std::atomic<int> wrappedEnables = 0;
+
+void CountingEnablei(ContextHandle handle, GLenum capability, GLuint index)
+{
+    ++wrappedEnables;
+    Own<Entry::glEnablei>()(handle, capability, index);
+}
+
 TEST(Exports, EachLibraryHasEveryFunctionOfItsApi)
 {
     for (const auto& [header, library, count] :
@@ -89,6 +97,34 @@ TEST_F(Dispatch, AWrapperTakesCallsOfItsVariantByEitherRoute)
     Install<Entry::glClear>(&CountingClear);
     ClearTo(kRed);
     EXPECT_EQ(wrappedClears, 3);
+}
+
+// As in any driver, an extension's name of a function with an id gives that function: the dispatching entry of the id.
+TEST_F(Dispatch, AnExtensionsNameOfAFunctionTakesItsCallsToTheWrapperOfItsId)
+{
+    const struct
+    {
+        const char* suffixed;
+        const char* core;
+    } names[] = {
+#define ZYV_ENTRY(...)
+#define ZYV_UNNAMED_ENTRY(...)
+#define ZYV_SUFFIXED_NAME(name, suffix) {#name #suffix, #name},
+#include <ZyvProfiler/DriverEntries.def>
+    };
+    EXPECT_EQ(std::size(names), 10U);
+    for (const auto& [suffixed, core] : names)
+        EXPECT_EQ(eglGetProcAddress(suffixed), eglGetProcAddress(core)) << suffixed;
+
+    wrappedEnables = 0;
+    Install<Entry::glEnablei>(&CountingEnablei);
+    for (const GLuint index : {1, 2})
+    {
+        const char* const name = index == 1 ? "glEnableiEXT" : "glEnableiOES";
+        reinterpret_cast<PFNGLENABLEIPROC>(eglGetProcAddress(name))(GL_BLEND, index);
+        EXPECT_TRUE(glIsEnabledi(GL_BLEND, index)) << name;
+    }
+    EXPECT_EQ(wrappedEnables, 2);
 }
 
 TEST_F(Dispatch, EntriesChangeWhileThreadsCreateUseAndDestroyContexts)

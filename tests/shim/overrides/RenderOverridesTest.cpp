@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <string>
 
 namespace ZyvTest
 {
@@ -42,27 +43,41 @@ GLint GetInteger(GLenum name)
 using DrawBufferState = std::array<GLint, 5>;
 using DrawBuffersState = std::array<DrawBufferState, 2>;
 
-// GL offers these two only through eglGetProcAddress.
-GLboolean IsEnabledi(GLenum capability, GLuint index)
+// The application's calls for one draw buffer's state, which GL offers only through eglGetProcAddress. GLES 3.2
+// has them in its core; 3.0 and 3.1 by GL_EXT_draw_buffers_indexed or GL_OES_draw_buffers_indexed, whose names
+// end in that suffix.
+struct IndexedCalls
 {
-    return reinterpret_cast<PFNGLISENABLEDIPROC>(eglGetProcAddress("glIsEnabledi"))(capability, index);
-}
-
-void ColorMaski(GLuint index, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
-{
-    reinterpret_cast<PFNGLCOLORMASKIPROC>(eglGetProcAddress("glColorMaski"))(index, red, green, blue, alpha);
-}
-
-DrawBuffersState ReadDrawBufferState()
-{
-    DrawBuffersState state = {};
-    for (GLuint index = 0; index < state.size(); ++index)
+    explicit IndexedCalls(const std::string& suffix = "")
+        : enable(Find<PFNGLENABLEIPROC>("glEnablei" + suffix)),
+          disable(Find<PFNGLDISABLEIPROC>("glDisablei" + suffix)),
+          isEnabled(Find<PFNGLISENABLEDIPROC>("glIsEnabledi" + suffix)),
+          colorMask(Find<PFNGLCOLORMASKIPROC>("glColorMaski" + suffix))
     {
-        state[index][0] = IsEnabledi(GL_BLEND, index);
-        glGetIntegeri_v(GL_COLOR_WRITEMASK, index, &state[index][1]);
     }
-    return state;
-}
+
+    template <typename Function>
+    static Function Find(const std::string& name)
+    {
+        return reinterpret_cast<Function>(eglGetProcAddress(name.c_str()));
+    }
+
+    DrawBuffersState Read() const
+    {
+        DrawBuffersState state = {};
+        for (GLuint index = 0; index < state.size(); ++index)
+        {
+            state[index][0] = isEnabled(GL_BLEND, index);
+            glGetIntegeri_v(GL_COLOR_WRITEMASK, index, &state[index][1]);
+        }
+        return state;
+    }
+
+    PFNGLENABLEIPROC enable;
+    PFNGLDISABLEIPROC disable;
+    PFNGLISENABLEDIPROC isEnabled;
+    PFNGLCOLORMASKIPROC colorMask;
+};
 
 // The switch takes effect at the frame end.
 void SwitchOverride(TestHost& host, const HeadlessContext& context, uint32_t token, bool on)
@@ -116,6 +131,7 @@ protected:
     HeadlessDisplay display;
     HeadlessContext context{display, kSize};
     TestHost host;
+    IndexedCalls indexed;
 };
 
 TEST_F(RenderOverrides, EachOverrideChangesItsOwnStateAndGivesItBack)
@@ -201,42 +217,55 @@ TEST_F(RenderOverrides, AnEglCallAlsoRestoresAndLeavesAViewportThatWasNeverForce
 
 TEST_F(RenderOverrides, StateThatIsNotForcedIsLeftAlone)
 {
-    glEnablei(GL_BLEND, 1);
-    ColorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+    indexed.enable(GL_BLEND, 1);
+    indexed.colorMask(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     for (const bool on : {true, false})
     {
         Force(kTokenForceCullAll, on);
         EXPECT_EQ(ClearAndDraw(), on ? kRed : kGreen);
-        EXPECT_EQ(ReadDrawBufferState()[1], (DrawBufferState{1, 0, 1, 1, 1}));
+        EXPECT_EQ(indexed.Read()[1], (DrawBufferState{1, 0, 1, 1, 1}));
     }
 }
 
-// Mesa gives contexts of this GLES version. A 3.0 or 3.1 context has the indexed calls by an extension.
-class GlesVersion : public testing::WithParamInterface<const char*>
+// The GLES version of a context that Mesa gives, and the suffix of the indexed calls that the application uses.
+struct IndexedFamily
 {
-    ScopedVariable m_version{"MESA_GLES_VERSION_OVERRIDE", GetParam()};
+    const char* version;
+    const char* suffix;
+};
+
+void PrintTo(const IndexedFamily& family, std::ostream* out)
+{
+    *out << "GLES " << family.version << " with the " << (*family.suffix != 0 ? family.suffix : "core") << " names";
+}
+
+class GlesVersion : public testing::WithParamInterface<IndexedFamily>
+{
+    ScopedVariable m_version{"MESA_GLES_VERSION_OVERRIDE", GetParam().version};
 };
 
 // Most applications set their state before every frame. They blend on the second draw buffer and mask it apart.
 class EveryFrame : public GlesVersion, public RenderOverrides
 {
 protected:
+    EveryFrame() { indexed = IndexedCalls(GetParam().suffix); }
+
     void SetUp() override
     {
         ASSERT_THAT(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                    testing::StartsWith(std::string("OpenGL ES ") + GetParam()));
+                    testing::StartsWith(std::string("OpenGL ES ") + GetParam().version));
         RenderOverrides::SetUp();
         glEnable(GL_STENCIL_TEST);
         SetFrameState();
         ClearTo(kBlack);
         ClearDepthAndStencil();
         own = ReadState();
-        ownBuffers = ReadDrawBufferState();
+        ownBuffers = indexed.Read();
     }
 
     // The triangle faces the viewer, and passes every test.
-    static void SetFrameState()
+    void SetFrameState() const
     {
         glViewport(1, 1, 7, 7);
         glEnable(GL_SCISSOR_TEST);
@@ -244,9 +273,9 @@ protected:
         glDisable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
-        glDisablei(GL_BLEND, 0);
-        glEnablei(GL_BLEND, 1);
-        ColorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+        indexed.disable(GL_BLEND, 0);
+        indexed.enable(GL_BLEND, 1);
+        indexed.colorMask(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
     // Frames of the application under the override, each checked.
@@ -260,7 +289,7 @@ protected:
             SetFrameState();
             EXPECT_EQ(ClearAndDraw(), pixel);
             EXPECT_EQ(ReadState(), expected);
-            EXPECT_EQ(ReadDrawBufferState(), forcedBuffers);
+            EXPECT_EQ(indexed.Read(), forcedBuffers);
             context.Swap();
         }
     }
@@ -270,7 +299,7 @@ protected:
         SetFrameState();
         EXPECT_EQ(ClearAndDraw(), kGreen);
         EXPECT_EQ(ReadState(), own);
-        EXPECT_EQ(ReadDrawBufferState(), ownBuffers);
+        EXPECT_EQ(indexed.Read(), ownBuffers);
     }
 
     GLState own;
@@ -340,7 +369,7 @@ TEST_P(EveryFrame, APlainBlendSwitchWhileBlendingIsForcedOffIsEveryDrawBuffersAf
         EXPECT_EQ(ClearAndDraw(), kGreen);
         Force(kTokenForceBlendOff, false);
         DrawCoveringTriangle();
-        const DrawBuffersState buffers = ReadDrawBufferState();
+        const DrawBuffersState buffers = indexed.Read();
         EXPECT_EQ(buffers[0][0], enabled);
         EXPECT_EQ(buffers[1][0], enabled);
     }
@@ -354,9 +383,9 @@ TEST_P(EveryFrame, ADrawBufferPastTheLastIsRefusedWhileBlendingIsForcedOff)
     for (const GLuint index : {count, GLuint{16}, GLuint{1} << 20})
     {
         SCOPED_TRACE(index);
-        glEnablei(GL_BLEND, index);
+        indexed.enable(GL_BLEND, index);
         EXPECT_EQ(glGetError(), GLenum{GL_INVALID_VALUE});
-        glDisablei(GL_BLEND, index);
+        indexed.disable(GL_BLEND, index);
         EXPECT_EQ(glGetError(), GLenum{GL_INVALID_VALUE});
     }
     RunFrames({}, kGreen, {{{0, 1, 1, 1, 1}, {0, 0, 1, 1, 1}}});
@@ -364,7 +393,130 @@ TEST_P(EveryFrame, ADrawBufferPastTheLastIsRefusedWhileBlendingIsForcedOff)
     ExpectOwnState();
 }
 
-INSTANTIATE_TEST_SUITE_P(Gles, EveryFrame, testing::Values("3.2", "3.1"));
+// A draw buffer's blending reaches the wrappers under every name of the call; no wrapper sees its own mask being
+// set, so GL is asked.
+TEST_P(EveryFrame, AChangeOfOneDrawBufferMadeUnderTheForceIsWhatItHasOnceTheForceEndsOrTheHostGoes)
+{
+    const struct
+    {
+        uint32_t token;
+        void (*change)(const IndexedCalls&);
+        DrawBufferState forced;
+        DrawBufferState changed;
+    } cases[] = {
+        {kTokenForceBlendOff,
+         [](const IndexedCalls& calls) { calls.disable(GL_BLEND, 1); },
+         {0, 0, 1, 1, 1},
+         {0, 0, 1, 1, 1}},
+        {kTokenForceNoColorWrites,
+         [](const IndexedCalls& calls) { calls.colorMask(1, GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE); },
+         {1, 0, 0, 0, 0},
+         {1, 1, 0, 1, 0}},
+    };
+    for (const auto& [token, change, forced, changed] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << token);
+        SetFrameState();
+        Force(token);
+        change(indexed);
+        DrawCoveringTriangle();
+        EXPECT_EQ(indexed.Read()[1], forced);
+        Force(token, false);
+        DrawCoveringTriangle();
+        EXPECT_EQ(indexed.Read()[1], changed);
+    }
+
+    SetFrameState();
+    for (const auto& row : cases)
+        Force(row.token);
+    for (const auto& row : cases)
+        row.change(indexed);
+    DrawCoveringTriangle();
+    host.Vanish();
+    DrawCoveringTriangle();
+    EXPECT_EQ(indexed.Read()[1], (DrawBufferState{0, 1, 0, 1, 0}));
+}
+
+// Colours that show blending: drawn over kUnderneath with glBlendFunc(GL_ONE, GL_ONE), kDrawn gives kBlended.
+constexpr Pixel kUnderneath = {0x40, 0x00, 0x40, 0xFF};
+constexpr Pixel kDrawn = {0x40, 0x00, 0xBF, 0xFF};
+constexpr Pixel kBlended = {0x80, 0x00, 0xFF, 0xFF};
+
+constexpr char kTwoOutputsShader[] = R"(#version 300 es
+precision mediump float;
+uniform vec4 color;
+layout(location = 0) out vec4 first;
+layout(location = 1) out vec4 second;
+void main() { first = color; second = color; })";
+
+// Binds a framebuffer that draws into two RGBA8 textures and reads from the second.
+void BindTwoDrawBuffers()
+{
+    BindTextureFramebuffer(kSize);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kSize.width, kSize.height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, texture, 0);
+    constexpr GLenum kBuffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, kBuffers);
+    glReadBuffer(GL_COLOR_ATTACHMENT1);
+}
+
+// The application asks for blending on its second draw buffer in every frame, and at last turns it off there.
+TEST_P(EveryFrame, TheSecondDrawBufferBlendsOnlyWhileTheApplicationWantsItAndNoHostForbidsIt)
+{
+    constexpr int kFrames = 10;
+    BindTwoDrawBuffers();
+    const GLuint program = BuildProgram(kCoveringVertexShader, kTwoOutputsShader);
+    glUseProgram(program);
+    glUniform4f(glGetUniformLocation(program, "color"), kDrawn[0] / 255.0F, kDrawn[1] / 255.0F, kDrawn[2] / 255.0F,
+                kDrawn[3] / 255.0F);
+    glBlendFunc(GL_ONE, GL_ONE);
+    indexed.colorMask(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const auto frame = [&] {
+        ClearTo(kUnderneath);
+        DrawCoveringTriangle();
+        const Pixel drawn = ReadPixel(4, 4);
+        context.Swap();
+        return drawn;
+    };
+
+    for (const bool hostGoes : {false, true})
+    {
+        SCOPED_TRACE(hostGoes ? "the host goes" : "the force is withdrawn");
+        indexed.enable(GL_BLEND, 1);
+        EXPECT_EQ(frame(), kBlended);
+
+        Force(kTokenForceBlendOff);
+        int blended = 0;
+        for (int count = 0; count < kFrames; ++count)
+        {
+            indexed.enable(GL_BLEND, 1);
+            blended += frame() == kBlended ? 1 : 0;
+        }
+        EXPECT_EQ(blended, 0) << "frames of " << kFrames;
+        indexed.disable(GL_BLEND, 1);
+
+        if (hostGoes)
+            host.Vanish();
+        else
+            Force(kTokenForceBlendOff, false);
+        EXPECT_EQ(frame(), kDrawn);
+        EXPECT_EQ(indexed.Read()[0][0], 0);
+        EXPECT_EQ(indexed.Read()[1][0], 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gles, EveryFrame,
+                         testing::Values(IndexedFamily{"3.2", ""}, IndexedFamily{"3.1", "EXT"},
+                                         IndexedFamily{"3.1", "OES"}, IndexedFamily{"3.0", "EXT"},
+                                         IndexedFamily{"3.0", "OES"}),
+                         [](const testing::TestParamInfo<IndexedFamily>& row) {
+                             std::string name = std::string("Gles") + row.param.version + row.param.suffix;
+                             std::erase(name, '.');
+                             return name;
+                         });
 
 TEST_F(RenderOverrides, WhatAnOverrideKeptFromGLIsSetEvenIfNothingWasDrawnUnderIt)
 {
@@ -437,14 +589,14 @@ TEST_F(RenderOverrides, AZeroSizedBoxIsTheApplicationsOwnWhileTheTinyOneIsForced
 TEST_F(RenderOverrides, AMaskThatIsSetForOneDrawBufferWhileWritesAreForcedOffIsWhatItHasAfterwards)
 {
     Force(kTokenForceNoColorWrites);
-    ColorMaski(1, GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    indexed.colorMask(1, GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
     DrawCoveringTriangle();
-    EXPECT_EQ(ReadDrawBufferState()[1], (DrawBufferState{0, 0, 0, 0, 0}));
-    ColorMaski(2, GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
+    EXPECT_EQ(indexed.Read()[1], (DrawBufferState{0, 0, 0, 0, 0}));
+    indexed.colorMask(2, GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
 
     Force(kTokenForceNoColorWrites, false);
     DrawCoveringTriangle();
-    EXPECT_EQ(ReadDrawBufferState()[1], (DrawBufferState{0, 1, 0, 1, 0}));
+    EXPECT_EQ(indexed.Read()[1], (DrawBufferState{0, 1, 0, 1, 0}));
     GLint mask[4] = {};
     glGetIntegeri_v(GL_COLOR_WRITEMASK, 2, mask);
     EXPECT_THAT(mask, testing::ElementsAre(0, 0, 1, 0));
@@ -502,8 +654,10 @@ protected:
     HeadlessContext context{display, kSize};
     TestHost host;
 
-private:
+    // With a stencil buffer of 8 bits.
     GLuint m_framebuffer;
+
+private:
     GLuint m_stencil = 0;
 };
 
@@ -520,6 +674,29 @@ TEST_P(StencilSetOnce, TheApplicationsReferenceComesBackWhenTheOverrideIsWithdra
     Force(kTokenForceStencilNever);
     ExpectFrame(kRed, GL_NEVER);
     host.Vanish();
+    ExpectFrame(kGreen);
+}
+
+// Where the bound draw framebuffer has too few stencil bits, the shim reads the references on a framebuffer of its
+// own. The application's framebuffers, its renderbuffer and its pending error are as it left them.
+TEST_P(StencilSetOnce, TheReadLeavesTheApplicationsBindingsAndItsError)
+{
+    const GLuint draw = BindTextureFramebuffer(kSize);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    ASSERT_EQ(GetInteger(GL_STENCIL_BITS), 0);
+    glLineWidth(-1);
+
+    Force(kTokenForceStencilNever);
+    EXPECT_EQ(GetInteger(GL_DRAW_FRAMEBUFFER_BINDING), draw);
+    EXPECT_EQ(GetInteger(GL_READ_FRAMEBUFFER_BINDING), m_framebuffer);
+    EXPECT_EQ(GetInteger(GL_RENDERBUFFER_BINDING), renderbuffer);
+    EXPECT_EQ(glGetError(), GLenum{GL_INVALID_VALUE});
+    EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+
+    Force(kTokenForceStencilNever, false);
     ExpectFrame(kGreen);
 }
 
