@@ -16,6 +16,8 @@ namespace ZyvShim
 
 struct ProfilerThreadState;
 
+inline constexpr uint32_t kAllFrameKinds = (1U << ZyvStream::kFrameKindCount) - 1;
+
 // What a context did in one report period.
 struct ActivityBlock
 {
@@ -24,6 +26,10 @@ struct ActivityBlock
     Relaxed<uint32_t> offscreenSwaps;
     Relaxed<uint32_t> frameCount;
     std::array<Relaxed<uint32_t>, ZyvStream::kFrameKindCount> frameKindCounts;
+
+    // The kinds whose wrappers neither came nor went during the period, so that their counts hold every call or
+    // none. Needs the shim lock.
+    uint32_t steadilyCountedKinds = kAllFrameKinds;
 };
 
 // What a context's requested overrides are until a host changes them.
