@@ -71,6 +71,9 @@ struct ProfilerContextState
     Relaxed<uint32_t> currentFrameKind;                           // of the call in progress, else 0
     Relaxed<uint32_t> autoDelimiterMask{kDefaultFrameDelimiter};  // never 0
 
+    // The choice at the start of the running snapshot, which counts this context's frames by it to its end.
+    Relaxed<uint32_t> captureAutoDelimiterMask{kDefaultFrameDelimiter};
+
     // What ended frames until a session was reset. The application may never make the call that ends them now,
     // so these end one more: the one that withdraws the session's overrides.
     Relaxed<uint32_t> lapsedDelimiters;

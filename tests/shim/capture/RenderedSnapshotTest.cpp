@@ -355,6 +355,46 @@ TEST_P(SnapshotDelimiterSwitchTest, OneAfterTheAutomaticDelimiterIsSwitchedOffAn
     ExpectSameFrames(TakeSnapshot(kFrameKindSwapBuffers), bySwaps);
 }
 
+TEST_P(SnapshotDelimiterSwitchTest, OneSentTheAutomaticSwitchWhileItRunsHoldsTheFramesOfTheDelimiterItBeganWith)
+{
+    constexpr FrameKind kDelimiterWith[] = {kFrameKindFlush, kFrameKindSwapBuffers};  // the automatic choice off, on
+    std::vector<uint8_t> asBegun[2];
+    for (const uint32_t automatic : {1U, 0U})
+    {
+        host.Set(kTokenSetAutoDelimiter, automatic);
+        asBegun[automatic] = TakeSnapshot(kDelimiterWith[automatic]);
+    }
+    for (const uint32_t automatic : {1U, 0U})
+    {
+        SCOPED_TRACE(automatic == 1 ? "begun with the automatic choice" : "begun with the host's flush");
+        host.Set(kTokenSetAutoDelimiter, automatic);
+        const uint32_t switched = 1 - automatic;
+        ExpectSameFrames(TakeSnapshot(kDelimiterWith[automatic], [&] { host.Set(kTokenSetAutoDelimiter, switched); }),
+                         asBegun[automatic]);
+
+        // Once it has ended, the switch has taken effect.
+        ExpectSameFrames(TakeSnapshot(kDelimiterWith[switched]), asBegun[switched]);
+    }
+}
+
+TEST_P(SnapshotDelimiterSwitchTest, OneThatATraceStartsDuringHoldsTheFramesOfTheDelimiterItBeganWith)
+{
+    host.Set(kTokenSetAutoDelimiter, 1);
+    const std::vector<uint8_t> asBegun = TakeSnapshot(kFrameKindSwapBuffers);
+
+    // A report period has just begun, so that the trace's start chooses from the snapshot's own calls: with
+    // two flushes and one swap so far, it takes the flush.
+    host.Sync();
+    ExpectSameFrames(TakeSnapshot(kFrameKindSwapBuffers,
+                                  [&] {
+                                      Render(5);
+                                      host.Command(kTokenScopeMetric, 0, BytesOf(ScopeMetricCommand{.add = 1}));
+                                      host.Set(kTokenScopeStart, kScopeModeRenderingStages);
+                                  }),
+                     asBegun);
+    host.Command(kTokenScopeStop);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, SnapshotDelimiterSwitchTest, testing::Values("2", "3"));
 
 }  // namespace
