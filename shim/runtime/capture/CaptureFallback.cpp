@@ -44,7 +44,7 @@ bool RunCaptureFallback(ProfilerShimState& state, ProfilerThreadState& thread, P
     const uint64_t now = WallClockUs();
     context.lastCapturedCallTime = now;
     const uint64_t elapsed = now - state.lastFrameEndTime;
-    if (!state.autoDelimiter || state.autoDelimiterPeriodMs == 0 || elapsed <= PatienceUs(state) ||
+    if (!state.captureAutoDelimiter || state.autoDelimiterPeriodMs == 0 || elapsed <= PatienceUs(state) ||
         !LooksLikeFrameEnd(context, kind))
         return false;
     if (state.captureContext != &context)

@@ -49,6 +49,14 @@ std::unique_ptr<SnapshotFileRecord> StartDriverCapture(const ProfilerShimState& 
     return record;
 }
 
+void FreezeDelimiters(ProfilerShimState& state)
+{
+    state.captureDelimiterMask = state.frameDelimiterMask.Get();
+    state.captureAutoDelimiter = state.autoDelimiter.Get();
+    for (const ContextReference& context : state.contexts)
+        context->captureAutoDelimiterMask = context->autoDelimiterMask.Get();
+}
+
 // So that the fallback judges by what the application does from here on.
 void RestartDelimiterCounts(ProfilerShimState& state)
 {
@@ -71,7 +79,7 @@ bool StartSnapshot(ProfilerShimState& state, ProfilerThreadState& thread, Profil
         return false;
     }
 
-    state.captureDelimiterMask = state.frameDelimiterMask.Get();
+    FreezeDelimiters(state);
     state.captureOn = true;
     InstallHooks(state, Tables::Fill);
     SendToken(kTokenSnapshotStarted, context.id);

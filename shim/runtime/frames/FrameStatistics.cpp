@@ -69,13 +69,16 @@ bool HasPassedTimeGate(const ProfilerShimState& state, const ProfilerContextStat
 
 uint32_t ChooseAutoDelimiter(const ProfilerContextState& context)
 {
+    // A kind that was counted for only a part of the time would look rarer than it is.
+    const uint32_t comparable =
+        context.activity.steadilyCountedKinds & context.previousActivity.steadilyCountedKinds & ~kFrameKindMakeCurrent;
     uint32_t choice = 0;
     uint32_t callsOfChoice = 0;
     for (size_t bit = 0; bit < kFrameKindCount; ++bit)
     {
         const uint32_t kind = 1U << bit;
         const uint32_t calls = context.activity.frameKindCounts[bit] + context.previousActivity.frameKindCounts[bit];
-        if (kind == kFrameKindMakeCurrent || calls < kLeastCalls)
+        if ((kind & comparable) == 0 || calls < kLeastCalls)
             continue;
 
         // An application that marks its frames knows best. Otherwise the rarest recurring call wins.

@@ -47,12 +47,18 @@ inline void EndDelimiterCall(ProfilerShimState& state, ProfilerThreadState& thre
         context->currentFrameKind = 0;
 }
 
-// The kinds of call that end the frames of a context, which may be null.
+// The kinds of call that end the frames of a context, which may be null. A snapshot keeps those it began with.
 inline uint32_t DelimiterMask(const ProfilerShimState& state, const ProfilerContextState* context)
 {
+    if (state.captureOn)
+    {
+        if (state.captureAutoDelimiter && context != nullptr)
+            return context->captureAutoDelimiterMask;
+        return state.captureDelimiterMask;
+    }
     if (state.autoDelimiter && context != nullptr)
         return context->autoDelimiterMask;
-    return state.captureOn ? state.captureDelimiterMask : state.frameDelimiterMask;
+    return state.frameDelimiterMask;
 }
 
 // Where every draw ends a frame, every other delimiter call does too.

@@ -107,6 +107,29 @@ void InstallOnly(ProfilerSetEntry setEntry, uint32_t groups)
     }
 }
 
+// The kinds of call that the wrappers of these groups count.
+uint32_t CountedFrameKinds(uint32_t groups)
+{
+    uint32_t kinds = 0;
+    if ((groups & (kAllHooks | kDelimiterHooks)) != 0)
+        kinds |= kAllFrameKinds & ~ZyvStream::kFrameKindDraw;
+    if ((groups & (kAllHooks | kDrawHooks)) != 0)
+        kinds |= ZyvStream::kFrameKindDraw;
+    return kinds;
+}
+
+// At level 3 the draws of a snapshot are counted, and those of the frames around it are not: against a second's
+// swaps, a few draws would pass for the rarest call that recurs, and so for the end of every frame.
+void NoteCountingChange(const ProfilerShimState& state, uint32_t before, uint32_t after)
+{
+    const uint32_t changed = CountedFrameKinds(before) ^ CountedFrameKinds(after);
+    for (const ContextReference& context : state.contexts)
+    {
+        context->activity.steadilyCountedKinds &= ~changed;
+        context->previousActivity.steadilyCountedKinds &= ~changed;
+    }
+}
+
 }  // namespace
 
 bool AllWrappersInstalled(const ProfilerShimState& state)
@@ -127,6 +150,7 @@ void InstallHooks(ProfilerShimState& state, Tables tables)
     else if (groups == state.installedHooks)
         return;
 
+    NoteCountingChange(state, state.installedHooks, groups);
     state.installedHooks = groups;
     if (groups == kAllHooks)
         InstallAllWrappers(state.setEntry);

@@ -16,6 +16,8 @@ namespace ZyvShim
 
 struct ProfilerThreadState;
 
+inline constexpr uint32_t kAllFrameKinds = (1U << ZyvStream::kFrameKindCount) - 1;
+
 // What a context did in one report period.
 struct ActivityBlock
 {
@@ -24,6 +26,10 @@ struct ActivityBlock
     Relaxed<uint32_t> offscreenSwaps;
     Relaxed<uint32_t> frameCount;
     std::array<Relaxed<uint32_t>, ZyvStream::kFrameKindCount> frameKindCounts;
+
+    // The kinds whose wrappers neither came nor went during the period, so that their counts hold every call or
+    // none. Needs the shim lock.
+    uint32_t steadilyCountedKinds = kAllFrameKinds;
 };
 
 // What a context's requested overrides are until a host changes them.
@@ -64,6 +70,9 @@ struct ProfilerContextState
     Relaxed<uint64_t> delimiterCallTime;
     Relaxed<uint32_t> currentFrameKind;                           // of the call in progress, else 0
     Relaxed<uint32_t> autoDelimiterMask{kDefaultFrameDelimiter};  // never 0
+
+    // The choice at the start of the running snapshot, which counts this context's frames by it to its end.
+    Relaxed<uint32_t> captureAutoDelimiterMask{kDefaultFrameDelimiter};
 
     // What ended frames until a session was reset. The application may never make the call that ends them now,
     // so these end one more: the one that withdraws the session's overrides.

@@ -104,10 +104,13 @@ struct ProfilerShimState
     uint32_t captureFrameCount = 1;
     uint32_t frameTimeGateMs = 0;
 
-    // The running snapshot counts its frames from its start, and by the delimiter mask of then: a host that sets
-    // another mask, resets the session or goes meanwhile changes neither.
+    // The running snapshot counts its frames from its start, and by the delimiters of then: the host's mask, whether
+    // each context chose its own, and each context's choice (its captureAutoDelimiterMask). A host that sets another
+    // mask, switches the automatic choice, starts a trace (which renews the choices), resets the session or goes
+    // meanwhile changes none of them; what it set takes effect once the snapshot has ended.
     uint64_t lastFrameEndTime = 0;
     Relaxed<uint32_t> captureDelimiterMask{kDefaultFrameDelimiter};  // never 0
+    Relaxed<bool> captureAutoDelimiter;
     ZyvStream::SnapshotContextCommand snapshotContextRequest;
     RenderTargetTracking renderTargetTracking;
 };

@@ -15,7 +15,7 @@ class RenderedCaptureTest : public testing::Test
 protected:
     static constexpr Size kSize = {5, 3};
 
-    RenderedCaptureTest()
+    explicit RenderedCaptureTest(const char* driverLevel = "3") : level{"ZYV_DRIVER_LEVEL", driverLevel}
     {
         host.Set(ZyvStream::kTokenSetAutoDelimiter, 0);  // swaps alone end frames, however long those take
         RequestScreenshots(host, false);                 // the shim outlives a test
@@ -46,7 +46,7 @@ protected:
         return contents;
     }
 
-    const ScopedVariable level{"ZYV_DRIVER_LEVEL", "3"};
+    const ScopedVariable level;
     const DeviceRoot device;
     const std::filesystem::path folder = device.MakeDirectory("/sdcard");
     const HeadlessDisplay display;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -58,6 +59,8 @@ std::vector<std::vector<uint32_t>> FramesOf(const std::vector<uint32_t>& ids)
 class RenderedSnapshotTest : public RenderedCaptureTest
 {
 protected:
+    using RenderedCaptureTest::RenderedCaptureTest;
+
     std::vector<uint8_t> FetchSnapshot(TestHost& from)
     {
         return Fetch<SnapshotFile>(from, kTokenDCAPFile, "\\.KVR\\.tmp");
@@ -264,6 +267,135 @@ TEST_F(RenderedSnapshotTest, AHostThatVanishesInMidTransferLeavesNoFile)
     TestHost next;
     EXPECT_THAT(next.TakeAll(kTokenFileEnd), IsEmpty());
 }
+
+// An application whose every frame flushes twice before its swap. The automatic choice takes the swap, the call
+// that recurs least; the host chooses the flush.
+class SnapshotDelimiterSwitchTest : public RenderedSnapshotTest, public testing::WithParamInterface<const char*>
+{
+protected:
+    static constexpr int kCallsInFrame = 7;
+    static constexpr int kCallsToFirstFlush = 3;
+
+    SnapshotDelimiterSwitchTest() : RenderedSnapshotTest(GetParam())
+    {
+        UseColorProgram(kRed);
+        host.Set(kTokenSetFrameCount, 3);
+        host.Set(kTokenSetFrameDelimiters, kFrameKindFlush);
+    }
+
+    // The next calls of the application, going on from where it is in its frame.
+    void Render(int calls)
+    {
+        for (int call = 0; call < calls; ++call, m_next = (m_next + 1) % kCallsInFrame)
+        {
+            switch (m_next)
+            {
+            case 0:
+            case 3: DrawCoveringTriangle(); break;
+            case 1:
+            case 5: glClearStencil(m_next); break;
+            case 2:
+            case 4: glFlush(); break;
+            default: context.Swap();
+            }
+        }
+    }
+    void RenderToEndOfFrame() { Render((kCallsInFrame - m_next) % kCallsInFrame); }
+
+    // A kept snapshot requested at the start of a frame, which the first `delimiter` of the frame begins.
+    // `whileItRuns` is done once the host has been told that it has begun, and may render.
+    std::vector<uint8_t> TakeSnapshot(FrameKind delimiter, const std::function<void()>& whileItRuns = {})
+    {
+        RenderToEndOfFrame();
+        RequestSnapshot(host, IdOf(context), kKeep);
+        Render(delimiter == kFrameKindFlush ? kCallsToFirstFlush : kCallsInFrame);
+        host.Take(kTokenSnapshotStarted);
+        if (whileItRuns)
+            whileItRuns();
+
+        // The application goes on until the file is announced. One that never came would fail the test.
+        for (int frame = 0; frame < 400 && !host.Has(kTokenDCAPFile); ++frame)
+            Render(kCallsInFrame);
+        return FetchSnapshot();
+    }
+
+private:
+    int m_next = 0;
+};
+
+ptrdiff_t CallsIn(Bytes file, Entry entry)
+{
+    return std::ranges::count(RecordIds(file), CallOf(entry));
+}
+
+std::string Describe(Bytes file)
+{
+    return std::to_string(CallsIn(file, Entry::eglSwapBuffers)) + " swaps, " +
+           std::to_string(CallsIn(file, Entry::glFlush)) + " flushes, " + std::to_string(file.size()) + " bytes";
+}
+
+void ExpectSameFrames(Bytes taken, Bytes expected)
+{
+    EXPECT_THAT(FramesOf(RecordIds(taken)), ElementsAreArray(FramesOf(RecordIds(expected))));
+    EXPECT_TRUE(std::ranges::equal(taken, expected)) << Describe(taken) << ", for " << Describe(expected);
+}
+
+TEST_P(SnapshotDelimiterSwitchTest, OneAfterTheAutomaticDelimiterIsSwitchedOffAndOnHoldsItsFrames)
+{
+    host.Set(kTokenSetAutoDelimiter, 1);
+    const std::vector<uint8_t> bySwaps = TakeSnapshot(kFrameKindSwapBuffers);
+    EXPECT_EQ(CallsIn(bySwaps, Entry::eglSwapBuffers), 3);
+
+    host.Set(kTokenSetAutoDelimiter, 0);
+    EXPECT_EQ(CallsIn(TakeSnapshot(kFrameKindFlush), Entry::glFlush), 3);
+
+    // The application goes on while its host reads the file.
+    Render(10 * kCallsInFrame);
+    host.Set(kTokenSetAutoDelimiter, 1);
+    ExpectSameFrames(TakeSnapshot(kFrameKindSwapBuffers), bySwaps);
+}
+
+TEST_P(SnapshotDelimiterSwitchTest, OneSentTheAutomaticSwitchWhileItRunsHoldsTheFramesOfTheDelimiterItBeganWith)
+{
+    constexpr FrameKind kDelimiterWith[] = {kFrameKindFlush, kFrameKindSwapBuffers};  // the automatic choice off, on
+    std::vector<uint8_t> asBegun[2];
+    for (const uint32_t automatic : {1U, 0U})
+    {
+        host.Set(kTokenSetAutoDelimiter, automatic);
+        asBegun[automatic] = TakeSnapshot(kDelimiterWith[automatic]);
+    }
+    for (const uint32_t automatic : {1U, 0U})
+    {
+        SCOPED_TRACE(automatic == 1 ? "begun with the automatic choice" : "begun with the host's flush");
+        host.Set(kTokenSetAutoDelimiter, automatic);
+        const uint32_t switched = 1 - automatic;
+        ExpectSameFrames(TakeSnapshot(kDelimiterWith[automatic], [&] { host.Set(kTokenSetAutoDelimiter, switched); }),
+                         asBegun[automatic]);
+
+        // Once it has ended, the switch has taken effect.
+        ExpectSameFrames(TakeSnapshot(kDelimiterWith[switched]), asBegun[switched]);
+    }
+}
+
+TEST_P(SnapshotDelimiterSwitchTest, OneThatATraceStartsDuringHoldsTheFramesOfTheDelimiterItBeganWith)
+{
+    host.Set(kTokenSetAutoDelimiter, 1);
+    const std::vector<uint8_t> asBegun = TakeSnapshot(kFrameKindSwapBuffers);
+
+    // A report period has just begun, so that the trace's start chooses from the snapshot's own calls: with
+    // two flushes and one swap so far, it takes the flush.
+    host.Sync();
+    ExpectSameFrames(TakeSnapshot(kFrameKindSwapBuffers,
+                                  [&] {
+                                      Render(5);
+                                      host.Command(kTokenScopeMetric, 0, BytesOf(ScopeMetricCommand{.add = 1}));
+                                      host.Set(kTokenScopeStart, kScopeModeRenderingStages);
+                                  }),
+                     asBegun);
+    host.Command(kTokenScopeStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SnapshotDelimiterSwitchTest, testing::Values("2", "3"));
 
 }  // namespace
 }  // namespace ZyvTest

@@ -96,6 +96,27 @@ TEST_F(SnapshotTest, LastsAtLeastTheHostsTimeOrABriefOneWhenDrawsEndItsFrames)
     EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(std::size(cases)));
 }
 
+TEST_F(SnapshotTest, CountsItsFramesByTheDelimiterThatTheContextHadChosenAtItsStart)
+{
+    Connect();
+    host->Set(kTokenSetAutoDelimiter, 1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        driver.Call<Entry::glFlush>();
+        driver.Swap();
+        driver.Swap();
+    }
+    ASSERT_EQ(host->Sync().at(6).As<ContextActivity>().delimiterMask, kFrameKindFlush);
+
+    RequestSnapshot(*host, IdOf(context), kKeep);
+    driver.Call<Entry::glFlush>();
+    ASSERT_EQ(host->Take(kTokenSnapshotStarted).header.argument, IdOf(context));
+    driver.Swap();
+    EXPECT_TRUE(IsCapturing());
+    driver.Call<Entry::glFlush>();
+    EXPECT_FALSE(IsCapturing());
+}
+
 TEST_F(SnapshotTest, ReportsNoActivityUntilItHasEnded)
 {
     const auto reports = [&] {
@@ -296,10 +317,10 @@ protected:
         Connect();
         RequestScreenshots(*host);
         host->Set(kTokenSetAutoDelimiterPeriod, kPeriod.count());
-    }
 
-    // Once the snapshot runs, when the choice of delimiter can no longer change.
-    void SwitchFallbackOn() { host->Set(kTokenSetAutoDelimiter, 1); }
+        // A snapshot keeps the switch that it began with. No delimiter has been chosen yet, so swaps end frames.
+        host->Set(kTokenSetAutoDelimiter, 1);
+    }
 
     void Flush() { driver.Call<Entry::glFlush>(); }
 };
@@ -307,7 +328,6 @@ protected:
 TEST_F(CaptureFallbackTest, TakesTheRarestRecurringCallForTheDelimiterThatDoesNotCome)
 {
     StartSnapshot();
-    SwitchFallbackOn();
     for (int frame = 0; frame < 3; ++frame)
     {
         driver.Draw();
@@ -324,11 +344,17 @@ TEST_F(CaptureFallbackTest, TakesTheRarestRecurringCallForTheDelimiterThatDoesNo
 
 TEST_F(CaptureFallbackTest, IsOffWhileTheHostChoosesTheDelimiterOrSetsNoPeriod)
 {
+    host->Set(kTokenSetAutoDelimiter, 0);
     StartSnapshot();
+    host->Set(kTokenSetAutoDelimiter, 1);
     Pass(3 * kPeriod);
     Flush();
+    EXPECT_TRUE(IsCapturing()) << "the switch waits for the snapshot's end";
+    driver.Swap();
+
     host->Set(kTokenSetAutoDelimiterPeriod, 0);
-    SwitchFallbackOn();
+    StartSnapshot();
+    Pass(3 * kPeriod);
     Flush();
     EXPECT_TRUE(IsCapturing());
 }
@@ -337,7 +363,6 @@ TEST_F(CaptureFallbackTest, WaitsOneMorePeriodForAPicture)
 {
     SetWindowSize(0);
     StartSnapshot();
-    SwitchFallbackOn();
     Pass(kPeriod + 1s);
     Flush();
     EXPECT_TRUE(IsCapturing());
@@ -350,7 +375,6 @@ TEST_F(CaptureFallbackTest, WaitsOneMorePeriodForAPicture)
 TEST_F(CaptureFallbackTest, AddsNoSecondScreenshotToASlowFrame)
 {
     StartSnapshot();
-    SwitchFallbackOn();
     Pass(kPeriod + 1s);
     driver.Swap();
     EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), SizeIs(1));
@@ -364,7 +388,6 @@ TEST_F(CaptureFallbackTest, AForcedEndOnAnotherContextDeliversTheCaptureContexts
     driver.MakeCurrent(second);
     ASSERT_TRUE(IsCapturing());
 
-    SwitchFallbackOn();
     Pass(kPeriod + 1s);
     Flush();
     const Token announcement = host->Take(kTokenDCAPFile);
@@ -376,7 +399,6 @@ TEST_F(CaptureFallbackTest, GivesUpOnAContextThatJoinedAndFellSilent)
 {
     StartWithSecondContext();
     driver.MakeCurrent(context);
-    SwitchFallbackOn();
     Pass(kPeriod + 1s);
     driver.Swap();
     driver.Swap();

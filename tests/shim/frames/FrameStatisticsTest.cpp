@@ -92,5 +92,30 @@ TEST_F(FrameStatistics, AnApplicationThatNeverSwapsGetsItsDelimiterFromTheNextRe
     EXPECT_EQ(driver.Count(Entry::glDrawElements), 0U);
 }
 
+TEST_F(FrameStatistics, AKindIsWeighedOnlyOverPeriodsThatItsWrappersSpan)
+{
+    // At level 3 draws are not counted until a host's override brings every wrapper in.
+    StartApplication(3);
+    ConnectHost();
+    const auto render = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            driver.Draw();
+            driver.Swap();
+            driver.Swap();
+        }
+    };
+    render(20);
+    Override(kTokenSkipElementDraws);
+    render(2);
+    EXPECT_EQ(host->Sync().at(6).As<ContextActivity>().delimiterMask, kFrameKindSwapBuffers);
+
+    // Once two whole periods have counted them, the draws are what recurs least.
+    render(20);
+    host->Sync();
+    render(20);
+    EXPECT_EQ(host->Sync().at(6).As<ContextActivity>().delimiterMask, kFrameKindDraw);
+}
+
 }  // namespace
 }  // namespace ZyvTest
