@@ -194,6 +194,27 @@ TEST_F(ScriptsOnAFreshMachine, AStepSaysOneLineAndShowsItsOutputOnlyWhenItFails)
     }
 }
 
+TEST_F(ScriptsOnAFreshMachine, TheBuildLeavesNothingUndoneWhateverStatusNinjaIsToldToPrint)
+{
+    const fs::path& project = m_project.Path();
+    std::ofstream(project / "CMakePresets.json") << R"({"version": 3, "configurePresets": [
+        {"name": "release", "generator": "Ninja", "binaryDir": "${sourceDir}/build/release"}]})";
+    std::ofstream(project / "CMakeLists.txt")
+        << "cmake_minimum_required(VERSION 3.25)\nproject(Tiny CXX)\nadd_executable(tiny tiny.cpp)\n";
+    // A first build, and one after the source has changed.
+    for (const char* source : {"int main() {}\n", "int main() { return 0; }\n"})
+    {
+        SCOPED_TRACE(source);
+        std::ofstream(project / "tiny.cpp") << source;
+        ChildProcess build = Run({Script("build")}, {"NINJA_STATUS=%p ", "CI="});
+        ASSERT_EQ(build.Wait(), 0) << build.Output();
+        EXPECT_THAT(build.Output(), HasSubstr("Building everything in build/release: 2 compiler and linker runs"));
+        ChildProcess plan({"ninja", "-C", project / "build/release", "-n"});
+        EXPECT_EQ(plan.Wait(), 0);
+        EXPECT_THAT(plan.Output(), HasSubstr("ninja: no work to do."));
+    }
+}
+
 TEST_F(ScriptsOnAFreshMachine, IsolationSaysWhenItIsOff)
 {
     // Where the system refuses a network namespace.
