@@ -177,20 +177,29 @@ TEST_F(ScriptsOnAFreshMachine, TheChecksAnswerHelpWithoutRunning)
 
 TEST_F(ScriptsOnAFreshMachine, AStepSaysOneLineAndShowsItsOutputOnlyWhenItFails)
 {
-    const char* const kSteps =
-        "source \"$0\" && step 'Doing well' echo quietly && step 'Doing badly' sh -c "
-        "'echo before the cause; echo E: the cause; echo after it; exit 3'";
     const fs::path log = m_project.Path() / "build/logs/common.sh.log";
-    for (const bool ci : {false, true})
+    const std::string verdict = "common.sh: that failed with exit status 3; all that it printed is in " + log.string();
+    const char* const kWithCause = "echo before the cause; echo E: the cause; echo after it";
+    const struct
     {
-        SCOPED_TRACE(ci ? "in CI" : "at a terminal");
-        ChildProcess script =
-            Run({"bash", "-c", kSteps, Script("lib/common.sh")}, {ci ? "CI=true" : "CI=", "ZYV_LOG="});
+        const char* output;
+        bool ci;
+        const char* shown;
+    } cases[] = {
+        {kWithCause, false, "E: the cause\nafter it\n"},
+        {kWithCause, true, "before the cause\nE: the cause\nafter it\n"},
+        {"echo first; echo last", false, "first\nlast\n"},  // no line names the cause: its end is shown
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.output) + (c.ci ? ", in CI" : ", at a terminal"));
+        const std::string steps = "source \"$0\" && step 'Doing well' echo quietly && step 'Doing badly' sh -c '" +
+                                  std::string(c.output) + "; exit 3'";
+        ChildProcess script = Run({"bash", "-c", steps, Script("lib/common.sh")}, {c.ci ? "CI=true" : "CI=", "ZYV_LOG="});
         EXPECT_EQ(script.Wait(), 3);
-        EXPECT_THAT(script.Output(), AllOf(StartsWith("Doing well\nDoing badly\n"), Not(HasSubstr("quietly")),
-                                           HasSubstr("E: the cause\nafter it\n"), EndsWith(log.string() + "\n")));
-        EXPECT_EQ(script.Output().find("before the cause") != std::string::npos, ci);
-        EXPECT_THAT(ReadText(log), AllOf(HasSubstr("quietly"), HasSubstr("before the cause"), HasSubstr("after it")));
+        // Each step's title once, and what the failing one printed from its first line on.
+        EXPECT_EQ(script.Output(), "Doing well\nDoing badly\n" + std::string(c.shown) + verdict + "\n");
+        EXPECT_THAT(ReadText(log), AllOf(HasSubstr("Doing well\nquietly\n"), HasSubstr(c.shown)));
     }
 }
 
