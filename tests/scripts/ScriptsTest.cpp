@@ -224,6 +224,25 @@ TEST_F(ScriptsOnAFreshMachine, TheBuildLeavesNothingUndoneWhateverStatusNinjaIsT
     }
 }
 
+TEST_F(ScriptsOnAFreshMachine, BenchmarksShowTheLibrarysLogOnlyWhenTheyFail)
+{
+    std::ofstream(Script("build"), std::ios::trunc) << "#!/bin/sh\n";
+    const fs::path benchmarks = m_project.Path() / "build/release/bin/benchmarks";
+    fs::create_directories(benchmarks);
+    for (const auto& [name, status] : {std::pair("met", 0), std::pair("missed", 1)})
+    {
+        const fs::path path = benchmarks / name;
+        std::ofstream(path) << "#!/bin/sh\necho " << name << " figure\necho I/KVR: " << name
+                            << " log >&2\necho " << name << " note >&2\nexit " << status << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    ChildProcess script = Run({Script("benchmark")});
+    EXPECT_EQ(script.Wait(), 1);
+    EXPECT_THAT(script.Output(), AllOf(HasSubstr("met figure\n"), HasSubstr("met note\n"), Not(HasSubstr("met log")),
+                                       HasSubstr("missed figure\n"), HasSubstr("I/KVR: missed log\nmissed note\n")));
+}
+
 TEST_F(ScriptsOnAFreshMachine, IsolationSaysWhenItIsOff)
 {
     // Where the system refuses a network namespace.
