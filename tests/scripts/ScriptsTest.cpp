@@ -195,7 +195,8 @@ TEST_F(ScriptsOnAFreshMachine, AStepSaysOneLineAndShowsItsOutputOnlyWhenItFails)
         SCOPED_TRACE(std::string(c.output) + (c.ci ? ", in CI" : ", at a terminal"));
         const std::string steps = "source \"$0\" && step 'Doing well' echo quietly && step 'Doing badly' sh -c '" +
                                   std::string(c.output) + "; exit 3'";
-        ChildProcess script = Run({"bash", "-c", steps, Script("lib/common.sh")}, {c.ci ? "CI=true" : "CI=", "ZYV_LOG="});
+        ChildProcess script =
+            Run({"bash", "-c", steps, Script("lib/common.sh")}, {c.ci ? "CI=true" : "CI=", "ZYV_LOG="});
         EXPECT_EQ(script.Wait(), 3);
         // Each step's title once, and what the failing one printed from its first line on.
         EXPECT_EQ(script.Output(), "Doing well\nDoing badly\n" + std::string(c.shown) + verdict + "\n");
@@ -232,8 +233,8 @@ TEST_F(ScriptsOnAFreshMachine, BenchmarksShowTheLibrarysLogOnlyWhenTheyFail)
     for (const auto& [name, status] : {std::pair("met", 0), std::pair("missed", 1)})
     {
         const fs::path path = benchmarks / name;
-        std::ofstream(path) << "#!/bin/sh\necho " << name << " figure\necho I/KVR: " << name
-                            << " log >&2\necho " << name << " note >&2\nexit " << status << "\n";
+        std::ofstream(path) << "#!/bin/sh\necho " << name << " figure\necho I/KVR: " << name << " log >&2\necho "
+                            << name << " note >&2\nexit " << status << "\n";
         fs::permissions(path, fs::perms::owner_all);
     }
 

@@ -63,8 +63,9 @@ TEST_F(ProfileToPerfetto, ReplacesALinkUnderTheTracesNameAndLeavesItsTargetAsItW
         SCOPED_TRACE(linked);
         std::filesystem::remove(m_file);
         std::filesystem::create_symlink(linked, m_file);
-        ChildProcess script = Profile(m_file, {ZYV_SCENE, "--frames", "30", "--size", "32x24"},
-                                      {"SUDO_UID=" + std::to_string(kSudoUser), "SUDO_GID=" + std::to_string(kSudoUser)});
+        ChildProcess script =
+            Profile(m_file, {ZYV_SCENE, "--frames", "30", "--size", "32x24"},
+                    {"SUDO_UID=" + std::to_string(kSudoUser), "SUDO_GID=" + std::to_string(kSudoUser)});
         ASSERT_EQ(script.Wait(kRenderDeadline), 0) << script.Output();
 
         EXPECT_TRUE(ReadText(target) == "kept") << "the trace went into the link's target";
