@@ -106,7 +106,8 @@ std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wan
         std::shared_ptr<ProcessInfo> process;
         for (const int pid : ConnectedPids(profiler))
         {
-            if (IsOfGroup(pid, wanted) && profiler.CheckProcessConnected(pid, 1, process, interrupted) == kStatusSuccess)
+            if (IsOfGroup(pid, wanted) &&
+                profiler.CheckProcessConnected(pid, 1, process, interrupted) == kStatusSuccess)
                 return process;
         }
 
@@ -121,9 +122,10 @@ std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wan
             continue;
         if (otherHost)
         {
-            std::printf("The program has not connected yet: another host, %s, holds it, as a host takes every "
-                        "application that it finds until that host ends. Still waiting; Ctrl-C gives up.\n",
-                        Describe(*otherHost).c_str());
+            std::printf(
+                "The program has not connected yet: another host, %s, holds it, as a host takes every "
+                "application that it finds until that host ends. Still waiting; Ctrl-C gives up.\n",
+                Describe(*otherHost).c_str());
             noticed = true;
         }
         else if (now > start + kPatience)
@@ -141,8 +143,8 @@ std::string NeverConnectedReason(int wanted, const std::optional<PortUser>& othe
 {
     if (otherHost)
         return "another host, " + Describe(*otherHost) +
-               ", held the program to its end, as a host takes every application that it finds: end that host, or "
-               "wait until it has ended, and try again";
+               ", held the program, as a host takes every application that it finds: end that host, or wait "
+               "until it has ended, and try again";
     const std::string reason = PortTakenReason(wanted);
     return reason.empty() ? "the program never connected: it must use EGL and OpenGL ES, and run for at least half a "
                             "second"
