@@ -19,8 +19,9 @@ namespace
 
 ChildProcess Profile(std::vector<std::string> command, const std::string& build = ZYV_BINARY_DIR)
 {
-    // Tests that run in the background inherit an ignored SIGINT, which a script cannot trap.
-    command.insert(command.begin(), {"env", "--default-signal=INT", ZYV_SOURCE_DIR "/scripts/profile"});
+    // Tests that run in the background inherit an ignored SIGINT, which a script cannot trap. The script leads a
+    // process group of its own, as a command typed at a terminal does.
+    command.insert(command.begin(), {"env", "--default-signal=INT", "setsid", ZYV_SOURCE_DIR "/scripts/profile"});
     return ChildProcess(command, {"ZYV_BUILD_DIR=" + build});
 }
 
@@ -57,12 +58,15 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
             FAIL() << script.Output();
         }
 
-        kill(interrupt ? script.Pid() : scene, interrupt ? SIGINT : SIGTERM);
+        // Ctrl-C at a terminal reaches the whole process group.
+        kill(interrupt ? -script.Pid() : scene, interrupt ? SIGINT : SIGTERM);
         EXPECT_EQ(script.Wait(), 0) << script.Output();
-        EXPECT_THAT(script.Output(),
-                    AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]"),
-                          HasSubstr("Frame 1 is the first frame begun after the trace started"),
-                          Not(HasSubstr("Could not read maximum GPU clock"))));
+        const std::string output = script.Output();
+        EXPECT_THAT(output, AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]"),
+                                  HasSubstr("Frame 1 is the first frame begun after the trace started"),
+                                  Not(HasSubstr("Could not read maximum GPU clock"))));
+        // The program's own last lines, then the report.
+        EXPECT_LT(output.find("Checksum"), output.find("Context 0x")) << output;
         EXPECT_TRUE(WaitFor([&] { return IsGone(sleeper) && IsGone(scene); }));
     }
 }
