@@ -52,11 +52,12 @@ TEST_F(ProfileToPerfetto, ReplacesALinkUnderTheTracesNameAndLeavesItsTargetAsItW
 {
     constexpr uid_t kTargetOwner = 4242;
     constexpr uid_t kSudoUser = 4243;
-    const bool root = geteuid() == 0;
     const std::filesystem::path target = m_folder.Path() / "target";
     std::ofstream(target) << "kept";
-    if (root)
-        ASSERT_EQ(chown(target.c_str(), kTargetOwner, kTargetOwner), 0);
+    // Root in a user namespace of its own, as where a user runs the tests, cannot give files away.
+    const bool root = geteuid() == 0 && chown(target.c_str(), kTargetOwner, kTargetOwner) == 0;
+    const std::vector<std::string> sudo = {"SUDO_UID=" + std::to_string(kSudoUser),
+                                           "SUDO_GID=" + std::to_string(kSudoUser)};
 
     for (const char* linked : {"target", "missing"})
     {
@@ -64,8 +65,7 @@ TEST_F(ProfileToPerfetto, ReplacesALinkUnderTheTracesNameAndLeavesItsTargetAsItW
         std::filesystem::remove(m_file);
         std::filesystem::create_symlink(linked, m_file);
         ChildProcess script =
-            Profile(m_file, {ZYV_SCENE, "--frames", "30", "--size", "32x24"},
-                    {"SUDO_UID=" + std::to_string(kSudoUser), "SUDO_GID=" + std::to_string(kSudoUser)});
+            Profile(m_file, {ZYV_SCENE, "--frames", "30", "--size", "32x24"}, root ? sudo : std::vector<std::string>{});
         ASSERT_EQ(script.Wait(kRenderDeadline), 0) << script.Output();
 
         EXPECT_TRUE(ReadText(target) == "kept") << "the trace went into the link's target";
