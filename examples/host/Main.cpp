@@ -1,5 +1,5 @@
 // A host program: traces the rendering stages of a running application and prints a summary.
-#include "PortOwner.h"
+#include "PortUsers.h"
 #include "StageReport.h"
 
 #include <ZyvProfiler/ZyvProfilerGL.h>
@@ -29,6 +29,7 @@ constexpr int kUsageError = 2;
 
 constexpr auto kPollInterval = 20ms;
 constexpr auto kPatience = 5s;
+constexpr auto kHostLookInterval = 1s;
 
 std::atomic<bool> interrupted{false};
 
@@ -62,41 +63,92 @@ bool Exists(int pid)
     return getpgid(pid) >= 0 || kill(-pid, 0) == 0;
 }
 
+bool IsOfGroup(int pid, int group)
+{
+    return pid == group || getpgid(pid) == group;
+}
+
+std::string Describe(const PortUser& user)
+{
+    return user.pid != 0 ? user.name + " (pid " + std::to_string(user.pid) + ")" : "a process of another user";
+}
+
 // While another process holds the port, the application's shim cannot offer its frames. Empty when the port is free
 // or the application holds it.
 std::string PortTakenReason(int wanted)
 {
-    const std::optional<PortOwner> owner = FindPortOwner(kShimPort);
-    if (!owner || (owner->pid != 0 && (owner->pid == wanted || getpgid(owner->pid) == wanted)))
+    const std::optional<PortUser> owner = FindPortOwner(kShimPort);
+    if (!owner || (owner->pid != 0 && IsOfGroup(owner->pid, wanted)))
         return {};
-    const std::string holder =
-        owner->pid != 0 ? owner->name + " (pid " + std::to_string(owner->pid) + ")" : "a process of another user";
-    return "TCP port " + std::to_string(kShimPort) + ", on which the program waits for a host, is taken by " + holder +
-           "; end that and try again";
+    return "TCP port " + std::to_string(kShimPort) + ", on which the program waits for a host, is taken by " +
+           Describe(*owner) + "; end that and try again";
+}
+
+// A shim serves one host at a time, and a host takes every application that it finds, until that host ends: one
+// that started earlier, such as another zyv_host, can have taken the program before this one could.
+std::optional<PortUser> FindOtherHost(int wanted)
+{
+    std::optional<PortUser> host = FindConnectedPeer(wanted, kShimPort);
+    if (host && host->pid == getpid())
+        return std::nullopt;
+    return host;
 }
 
 // Null when interrupted or when it has ended. The group counts because a program is often started by a wrapper script.
-std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wanted)
+// `otherHost` is the last host seen holding the program.
+std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wanted, std::optional<PortUser>& otherHost)
 {
-    std::optional noticeTime = std::chrono::steady_clock::now() + kPatience;
+    const auto start = std::chrono::steady_clock::now();
+    auto nextLook = start;
+    bool noticed = false;
     for (; !interrupted && Exists(wanted); std::this_thread::sleep_for(kPollInterval))
     {
         std::shared_ptr<ProcessInfo> process;
         for (const int pid : ConnectedPids(profiler))
         {
-            const bool isWanted = pid == wanted || getpgid(pid) == wanted;
-            if (isWanted && profiler.CheckProcessConnected(pid, 1, process, interrupted) == kStatusSuccess)
+            if (IsOfGroup(pid, wanted) &&
+                profiler.CheckProcessConnected(pid, 1, process, interrupted) == kStatusSuccess)
                 return process;
         }
-        if (noticeTime && std::chrono::steady_clock::now() > *noticeTime)
+
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextLook)
+        {
+            nextLook = now + kHostLookInterval;
+            if (std::optional<PortUser> host = FindOtherHost(wanted))
+                otherHost = std::move(host);
+        }
+        if (noticed)
+            continue;
+        if (otherHost)
+        {
+            std::printf(
+                "The program has not connected yet: another host, %s, holds it, as a host takes every "
+                "application that it finds until that host ends. Still waiting; Ctrl-C gives up.\n",
+                Describe(*otherHost).c_str());
+            noticed = true;
+        }
+        else if (now > start + kPatience)
         {
             const std::string reason = PortTakenReason(wanted);
             std::printf("The program has not connected yet%s%s. Still waiting; Ctrl-C gives up.\n",
                         reason.empty() ? "" : ": ", reason.c_str());
-            noticeTime.reset();
+            noticed = true;
         }
     }
     return nullptr;
+}
+
+std::string NeverConnectedReason(int wanted, const std::optional<PortUser>& otherHost)
+{
+    if (otherHost)
+        return "another host, " + Describe(*otherHost) +
+               ", held the program, as a host takes every application that it finds: end that host, or wait "
+               "until it has ended, and try again";
+    const std::string reason = PortTakenReason(wanted);
+    return reason.empty() ? "the program never connected: it must use EGL and OpenGL ES, and run for at least half a "
+                            "second"
+                          : reason;
 }
 
 // Each poll gets an empty record, so that memory stays flat however long the trace runs.
@@ -140,14 +192,10 @@ int main(int argc, char** argv)
     if (!profiler.Initialize(/*gpuName=*/""))
         return Fail("cannot load the EGL and GLES libraries");
 
-    const std::shared_ptr<ProcessInfo> process = WaitForApplication(profiler, wanted);
+    std::optional<PortUser> otherHost;
+    const std::shared_ptr<ProcessInfo> process = WaitForApplication(profiler, wanted, otherHost);
     if (!process)
-    {
-        const std::string reason = PortTakenReason(wanted);
-        return Fail(reason.empty() ? "the program never connected: it must use EGL and OpenGL ES, and run for at least "
-                                     "half a second"
-                                   : reason.c_str());
-    }
+        return Fail(NeverConnectedReason(wanted, otherHost).c_str());
 
     StageReport report;
     if (!Trace(profiler, *process, report) || report.IsEmpty())

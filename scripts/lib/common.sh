@@ -7,6 +7,10 @@ fail() {
     exit 1
 }
 
+# The library logs as Android does, a line a message with its priority and tag. On a workstation that tells mostly
+# of the device files that it lacks, so the scripts keep it out of sight unless something fails.
+library_log='^[DIWE]/[[:alnum:]_.]*: '
+
 # Every script begins with comments that say how it is used; -h or --help as its first argument prints them.
 offer_help() {
     [[ ${1:-} == -h || ${1:-} == --help ]] || return 0

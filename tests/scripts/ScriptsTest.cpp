@@ -177,21 +177,71 @@ TEST_F(ScriptsOnAFreshMachine, TheChecksAnswerHelpWithoutRunning)
 
 TEST_F(ScriptsOnAFreshMachine, AStepSaysOneLineAndShowsItsOutputOnlyWhenItFails)
 {
-    const char* const kSteps =
-        "source \"$0\" && step 'Doing well' echo quietly && step 'Doing badly' sh -c "
-        "'echo before the cause; echo E: the cause; echo after it; exit 3'";
     const fs::path log = m_project.Path() / "build/logs/common.sh.log";
-    for (const bool ci : {false, true})
+    const std::string verdict = "common.sh: that failed with exit status 3; all that it printed is in " + log.string();
+    const char* const kWithCause = "echo before the cause; echo E: the cause; echo after it";
+    const struct
     {
-        SCOPED_TRACE(ci ? "in CI" : "at a terminal");
+        const char* output;
+        bool ci;
+        const char* shown;
+    } cases[] = {
+        {kWithCause, false, "E: the cause\nafter it\n"},
+        {kWithCause, true, "before the cause\nE: the cause\nafter it\n"},
+        {"echo first; echo last", false, "first\nlast\n"},  // no line names the cause: its end is shown
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.output) + (c.ci ? ", in CI" : ", at a terminal"));
+        const std::string steps = "source \"$0\" && step 'Doing well' echo quietly && step 'Doing badly' sh -c '" +
+                                  std::string(c.output) + "; exit 3'";
         ChildProcess script =
-            Run({"bash", "-c", kSteps, Script("lib/common.sh")}, {ci ? "CI=true" : "CI=", "ZYV_LOG="});
+            Run({"bash", "-c", steps, Script("lib/common.sh")}, {c.ci ? "CI=true" : "CI=", "ZYV_LOG="});
         EXPECT_EQ(script.Wait(), 3);
-        EXPECT_THAT(script.Output(), AllOf(StartsWith("Doing well\nDoing badly\n"), Not(HasSubstr("quietly")),
-                                           HasSubstr("E: the cause\nafter it\n"), EndsWith(log.string() + "\n")));
-        EXPECT_EQ(script.Output().find("before the cause") != std::string::npos, ci);
-        EXPECT_THAT(ReadText(log), AllOf(HasSubstr("quietly"), HasSubstr("before the cause"), HasSubstr("after it")));
+        // Each step's title once, and what the failing one printed from its first line on.
+        EXPECT_EQ(script.Output(), "Doing well\nDoing badly\n" + std::string(c.shown) + verdict + "\n");
+        EXPECT_THAT(ReadText(log), AllOf(HasSubstr("Doing well\nquietly\n"), HasSubstr(c.shown)));
     }
+}
+
+TEST_F(ScriptsOnAFreshMachine, TheBuildLeavesNothingUndoneWhateverStatusNinjaIsToldToPrint)
+{
+    const fs::path& project = m_project.Path();
+    std::ofstream(project / "CMakePresets.json") << R"({"version": 3, "configurePresets": [
+        {"name": "release", "generator": "Ninja", "binaryDir": "${sourceDir}/build/release"}]})";
+    std::ofstream(project / "CMakeLists.txt")
+        << "cmake_minimum_required(VERSION 3.25)\nproject(Tiny CXX)\nadd_executable(tiny tiny.cpp)\n";
+    // A first build, and one after the source has changed.
+    for (const char* source : {"int main() {}\n", "int main() { return 0; }\n"})
+    {
+        SCOPED_TRACE(source);
+        std::ofstream(project / "tiny.cpp") << source;
+        ChildProcess build = Run({Script("build")}, {"NINJA_STATUS=%p ", "CI="});
+        ASSERT_EQ(build.Wait(), 0) << build.Output();
+        EXPECT_THAT(build.Output(), HasSubstr("Building everything in build/release: 2 compiler and linker runs"));
+        ChildProcess plan({"ninja", "-C", project / "build/release", "-n"});
+        EXPECT_EQ(plan.Wait(), 0);
+        EXPECT_THAT(plan.Output(), HasSubstr("ninja: no work to do."));
+    }
+}
+
+TEST_F(ScriptsOnAFreshMachine, BenchmarksShowTheLibrarysLogOnlyWhenTheyFail)
+{
+    std::ofstream(Script("build"), std::ios::trunc) << "#!/bin/sh\n";
+    const fs::path benchmarks = m_project.Path() / "build/release/bin/benchmarks";
+    fs::create_directories(benchmarks);
+    for (const auto& [name, status] : {std::pair("met", 0), std::pair("missed", 1)})
+    {
+        const fs::path path = benchmarks / name;
+        std::ofstream(path) << "#!/bin/sh\necho " << name << " figure\necho I/KVR: " << name << " log >&2\necho "
+                            << name << " note >&2\nexit " << status << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    ChildProcess script = Run({Script("benchmark")});
+    EXPECT_EQ(script.Wait(), 1);
+    EXPECT_THAT(script.Output(), AllOf(HasSubstr("met figure\n"), HasSubstr("met note\n"), Not(HasSubstr("met log")),
+                                       HasSubstr("missed figure\n"), HasSubstr("I/KVR: missed log\nmissed note\n")));
 }
 
 TEST_F(ScriptsOnAFreshMachine, IsolationSaysWhenItIsOff)

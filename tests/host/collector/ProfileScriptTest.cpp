@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 using namespace ZyvTest;
 using namespace testing;
@@ -15,11 +17,12 @@ using namespace testing;
 namespace
 {
 
-ChildProcess Profile(std::vector<std::string> command)
+ChildProcess Profile(std::vector<std::string> command, const std::string& build = ZYV_BINARY_DIR)
 {
-    // Tests that run in the background inherit an ignored SIGINT, which a script cannot trap.
-    command.insert(command.begin(), {"env", "--default-signal=INT", ZYV_SOURCE_DIR "/scripts/profile"});
-    return ChildProcess(command, {"ZYV_BUILD_DIR=" ZYV_BINARY_DIR});
+    // Tests that run in the background inherit an ignored SIGINT, which a script cannot trap. The script leads a
+    // process group of its own, as a command typed at a terminal does.
+    command.insert(command.begin(), {"env", "--default-signal=INT", "setsid", ZYV_SOURCE_DIR "/scripts/profile"});
+    return ChildProcess(command, {"ZYV_BUILD_DIR=" + build});
 }
 
 // A process that nobody has reaped yet is gone too.
@@ -55,13 +58,78 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
             FAIL() << script.Output();
         }
 
-        kill(interrupt ? script.Pid() : scene, interrupt ? SIGINT : SIGTERM);
+        // Ctrl-C at a terminal reaches the whole process group.
+        kill(interrupt ? -script.Pid() : scene, interrupt ? SIGINT : SIGTERM);
         EXPECT_EQ(script.Wait(), 0) << script.Output();
-        EXPECT_THAT(script.Output(),
-                    AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]"),
-                          HasSubstr("Frame 1 is the first frame begun after the trace started"),
-                          Not(HasSubstr("Could not read maximum GPU clock"))));
+        const std::string output = script.Output();
+        EXPECT_THAT(output, AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]"),
+                                  HasSubstr("Frame 1 is the first frame begun after the trace started"),
+                                  Not(HasSubstr("Could not read maximum GPU clock"))));
+        // The program's own last lines, then the report.
+        EXPECT_LT(output.find("Checksum"), output.find("Context 0x")) << output;
         EXPECT_TRUE(WaitFor([&] { return IsGone(sleeper) && IsGone(scene); }));
+    }
+}
+
+int ParentOf(int pid)
+{
+    const std::string status = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = status.rfind(") ");
+    return end == std::string::npos ? 0 : std::atoi(status.c_str() + end + 4);  // after the state's letter
+}
+
+// A build whose host starts a second late, as one does that loses the race for the program to a host that runs
+// already.
+class LateHostBuild
+{
+public:
+    LateHostBuild()
+    {
+        namespace fs = std::filesystem;
+        fs::create_directory(m_folder.Path() / "bin");
+        fs::create_directory_symlink(ZYV_BINARY_DIR "/lib", m_folder.Path() / "lib");
+        const fs::path host = m_folder.Path() / "bin/zyv_host";
+        std::ofstream(host) << "#!/bin/sh\nsleep 1\nexec '" ZYV_BINARY_DIR "/bin/zyv_host' \"$@\"\n";
+        fs::permissions(host, fs::perms::owner_all);
+    }
+
+    std::string Path() const { return m_folder.Path(); }
+
+private:
+    TemporaryFolder m_folder;
+};
+
+TEST(ProfileScript, ASecondRunSaysWhichHostHoldsItsProgramAndTracesItOnceThatHostHasEnded)
+{
+    const LateHostBuild build;
+    const std::string kHeld = "another host, zyv_host (pid ";
+    for (const bool firstEnds : {false, true})
+    {
+        SCOPED_TRACE(firstEnds ? "the first run ends" : "the second program ends");
+        ChildProcess first = Profile({ZYV_SCENE, "--frames", "0", "--size", "32x24"});
+        ASSERT_GT(NumberAfter(first, "Tracing zyv_scene (pid "), 0) << first.Output();
+
+        ChildProcess second =
+            Profile({ZYV_SCENE, "--frames", firstEnds ? "0" : "180", "--size", "32x24"}, build.Path());
+        const int holder = NumberAfter(second, kHeld);
+        EXPECT_EQ(ParentOf(holder), first.Pid()) << second.Output();
+        if (firstEnds)
+        {
+            first.Signal(SIGINT);
+            EXPECT_EQ(first.Wait(), 0) << first.Output();
+            EXPECT_GT(NumberAfter(second, "Tracing zyv_scene (pid "), 0) << second.Output();
+            second.Signal(SIGINT);
+            EXPECT_EQ(second.Wait(), 0) << second.Output();
+            EXPECT_THAT(second.Output(), ContainsRegex("32x24 Direct +Render +[1-9]"));
+        }
+        else
+        {
+            EXPECT_EQ(second.Wait(), 1);
+            EXPECT_THAT(second.Output(), HasSubstr("zyv_host: " + kHeld + std::to_string(holder) +
+                                                   "), held the program, as a host takes every application"));
+            first.Signal(SIGINT);
+            EXPECT_EQ(first.Wait(), 0) << first.Output();
+        }
     }
 }
 

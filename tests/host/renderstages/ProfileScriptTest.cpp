@@ -2,8 +2,11 @@
 #include "tests/host/renderstages/RenderStageEvents.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 
 namespace ZyvTest
 {
@@ -16,10 +19,12 @@ using testing::Not;
 class ProfileToPerfetto : public TracingServiceTest
 {
 protected:
-    static ChildProcess Profile(const std::string& file, std::vector<std::string> command)
+    static ChildProcess Profile(const std::string& file, std::vector<std::string> command,
+                                std::vector<std::string> variables = {})
     {
         command.insert(command.begin(), {ZYV_SOURCE_DIR "/scripts/profile", "--perfetto", file});
-        return ChildProcess(command, {"ZYV_BUILD_DIR=" ZYV_BINARY_DIR});
+        variables.emplace_back("ZYV_BUILD_DIR=" ZYV_BINARY_DIR);
+        return ChildProcess(command, variables);
     }
 
     TemporaryFolder m_folder;
@@ -40,6 +45,45 @@ TEST_F(ProfileToPerfetto, LeavesAWholeTraceWhenInterrupted)
     EXPECT_THAT(script.Output(), HasSubstr("Recorded " + std::to_string(surfaces) + " surfaces"));
     // The library's log, which tells of what a workstation lacks, is left out as when the stages are printed.
     EXPECT_THAT(script.Output(), Not(HasSubstr("Could not read maximum GPU clock")));
+}
+
+// Run by root as through sudo, where a link would let the trace overwrite a file that the user may not write.
+TEST_F(ProfileToPerfetto, ReplacesALinkUnderTheTracesNameAndLeavesItsTargetAsItWas)
+{
+    constexpr uid_t kTargetOwner = 4242;
+    constexpr uid_t kSudoUser = 4243;
+    const std::filesystem::path target = m_folder.Path() / "target";
+    std::ofstream(target) << "kept";
+    // Root in a user namespace of its own, as where a user runs the tests, cannot give files away.
+    const bool root = geteuid() == 0 && chown(target.c_str(), kTargetOwner, kTargetOwner) == 0;
+    const std::vector<std::string> sudo = {"SUDO_UID=" + std::to_string(kSudoUser),
+                                           "SUDO_GID=" + std::to_string(kSudoUser)};
+
+    for (const char* linked : {"target", "missing"})
+    {
+        SCOPED_TRACE(linked);
+        std::filesystem::remove(m_file);
+        std::filesystem::create_symlink(linked, m_file);
+        ChildProcess script =
+            Profile(m_file, {ZYV_SCENE, "--frames", "30", "--size", "32x24"}, root ? sudo : std::vector<std::string>{});
+        ASSERT_EQ(script.Wait(kRenderDeadline), 0) << script.Output();
+
+        EXPECT_TRUE(ReadText(target) == "kept") << "the trace went into the link's target";
+        EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "missing"));
+        EXPECT_FALSE(std::filesystem::is_symlink(m_file));
+        EXPECT_THAT(RenderStagesOf(RecordedTrace(m_file)), Not(testing::IsEmpty()));
+        struct stat made = {};
+        struct stat kept = {};
+        ASSERT_EQ(stat(m_file.c_str(), &made), 0);
+        ASSERT_EQ(stat(target.c_str(), &kept), 0);
+        EXPECT_EQ(made.st_mode & 0777, 0600);
+        if (root)
+        {
+            EXPECT_EQ(made.st_uid, kSudoUser);
+            EXPECT_EQ(kept.st_uid, kTargetOwner);
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 2) << "a file left behind";
 }
 
 TEST_F(ProfileToPerfetto, SaysWhyItFails)
