@@ -39,7 +39,8 @@ public:
     // The manager's lock is held.
     virtual void OnActivityReport(unsigned int pid, uint64_t context, const KVR::WyxClientActivityCounts& counts,
                                   unsigned int delimiterWord) = 0;
-    // The two files of a pending snapshot. OnSnapshotComplete follows the second.
+    // The two files of a pending snapshot. OnSnapshotComplete follows the second. A screenshot's path is empty where
+    // the shim could not make one.
     virtual void OnDCAPFileReceived(unsigned int /*pid*/, const std::string& /*path*/) {}
     virtual void OnScreenshotFileReceived(unsigned int /*pid*/, const std::string& /*path*/) {}
     virtual void OnSnapshotComplete(unsigned int /*pid*/) {}

@@ -79,22 +79,28 @@ void WriteBitmap(Picture picture, FILE* stream)
     std::fwrite(pixels.data(), sizeof(Pixel), pixels.size(), stream);
 }
 
-}  // namespace
-
-void CaptureScreenshot(const ProfilerShimState& state)
+// False when there is no file to show for it, and nothing has been sent.
+bool SaveScreenshot()
 {
-    if (state.snapshotContextRequest.screenshot == 0)
-        return;
     std::optional<Picture> picture = TakePicture();
     if (!picture)
-        return;
+        return false;
 
     CaptureFile file;
     if (file.Stream() == nullptr)
-        return;
+        return false;
     WriteBitmap(std::move(*picture), file.Stream());
-    HandOver<ScreenshotFile>(file, kScreenshotSuffix, kTokenScreenshotFile, VexoOsUtils::GetProcessID(),
-                             Unannounced::Removed);
+    return HandOver<ScreenshotFile>(file, kScreenshotSuffix, kTokenScreenshotFile, VexoOsUtils::GetProcessID(),
+                                    Unannounced::Removed);
+}
+
+}  // namespace
+
+// A host that wants screenshots hears of each one, so that it need not wait for one that cannot come.
+void CaptureScreenshot(const ProfilerShimState& state)
+{
+    if (state.snapshotContextRequest.screenshot != 0 && !SaveScreenshot())
+        SendToken(kTokenScreenshotFile, VexoOsUtils::GetProcessID(), BytesOf(ScreenshotFile{}));
 }
 
 void CaptureScreenshotIfDue(ProfilerShimState& state, ProfilerThreadState& thread, FrameKind kind)

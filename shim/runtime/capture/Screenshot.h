@@ -7,7 +7,8 @@
 namespace ZyvShim
 {
 
-// Saves what the current context draws into, provided that the host wants screenshots. Needs the shim lock.
+// Saves what the current context draws into, provided that the host wants screenshots. Where that cannot be done,
+// the host is told of a screenshot without a path. Needs the shim lock.
 void CaptureScreenshot(const ProfilerShimState& state);
 
 // Does so when a call of this kind ends the capture context's last frame.

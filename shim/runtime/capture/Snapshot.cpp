@@ -10,6 +10,8 @@
 #include "shim/runtime/state/Hooks.h"
 #include "shim/runtime/utils/WallClock.h"
 
+#include <ZyvProfiler/OsUtils.h>
+
 namespace ZyvShim
 {
 
@@ -156,14 +158,20 @@ bool KeepsFile(const ProfilerContextState& starter)
     return starter.captureFrames == kKeepSnapshotFile;
 }
 
-// A kept file waits on the device for a host, should this one have gone.
-void DeliverFile(ProfilerContextState& starter)
+// A kept file waits on the device for a host, should this one have gone. False when the file could not be
+// written, or named, and is gone.
+bool DeliverFile(ProfilerContextState& starter)
 {
     std::unique_ptr<SnapshotFileRecord> record = std::move(starter.captureRecord);
     if (KeepsFile(starter))
-        HandOver<SnapshotFile>(*record, kSnapshotSuffix, kTokenDCAPFile, starter.id, Unannounced::Kept);
-    else
-        StartSnapshotTransfer(std::move(record));
+        return HandOver<SnapshotFile>(*record, kSnapshotSuffix, kTokenDCAPFile, starter.id, Unannounced::Kept);
+    if (!record->IsComplete())
+    {
+        WyxOsUtils::LogSystem("Could not write the snapshot");
+        return false;
+    }
+    StartSnapshotTransfer(std::move(record));
+    return true;
 }
 
 void FinishSnapshot(ProfilerShimState& state, const ProfilerContextState& ending)
@@ -172,8 +180,9 @@ void FinishSnapshot(ProfilerShimState& state, const ProfilerContextState& ending
     StopDriverCapture(state);
     for (const ContextReference& context : state.contexts)
     {
-        if (context->captureRecord)
-            DeliverFile(*context);
+        // Refused after all, as one that finds no file at its start is, so that the host waits for nothing.
+        if (context->captureRecord && !DeliverFile(*context))
+            SendToken(kTokenSnapshotRefused, context->id);
     }
 }
 

@@ -59,12 +59,12 @@ bool SendChunks(FILE* stream, uint32_t transferId, uint64_t size)
     return true;
 }
 
-// The host knows a broken transfer by its missing end.
+// The host knows a broken transfer by its missing end. The file is complete: that was made sure before it came here.
 void SendFile(const SnapshotFileRecord& file)
 {
-    const std::optional<uint64_t> size = file.IsComplete() ? MeasureFile(file.Stream()) : std::nullopt;
+    const std::optional<uint64_t> size = MeasureFile(file.Stream());
     if (!size)
-        return WyxOsUtils::LogSystem("Could not write the snapshot");
+        return WyxOsUtils::LogSystem("Could not read the snapshot");
     const std::optional<uint32_t> id = NextTransferId();
     if (id && Send(kTokenFileBegin, BytesOf(FileBegin{.transferId = *id, .fileSize = *size})) &&
         SendChunks(file.Stream(), *id, *size))

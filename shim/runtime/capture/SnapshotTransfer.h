@@ -8,7 +8,7 @@
 namespace ZyvShim
 {
 
-// The file is gone afterwards, however the transfer ends.
+// The file, which is complete, is gone afterwards, however the transfer ends.
 void StartSnapshotTransfer(std::unique_ptr<SnapshotFileRecord> record);
 
 // For after the server has stopped, when every transfer fails at its next send. The caller must not hold the

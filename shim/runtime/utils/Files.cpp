@@ -83,6 +83,16 @@ bool IsUnsupported(std::initializer_list<int> errors)
     return std::find(errors.begin(), errors.end(), errno) != errors.end();
 }
 
+// A file that has been given a second name is renamed only once its first is gone. Where that cannot be removed,
+// the second goes again, and the file keeps the one name that it had.
+Naming DropFormerName(const char* from, const char* to)
+{
+    if (unlink(from) == 0)
+        return Naming::Done;
+    unlink(to);
+    return Naming::Failed;
+}
+
 // Where the rename that refuses to replace is missing, a second name for the file does the same; where that is
 // missing too, a file of our own claims the name first, and only that is replaced.
 Naming RenameWithoutReplacing(const char* from, const char* to)
@@ -93,10 +103,7 @@ Naming RenameWithoutReplacing(const char* from, const char* to)
         return NamingOfError();
 
     if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) == 0)
-    {
-        unlink(from);
-        return Naming::Done;
-    }
+        return DropFormerName(from, to);
     if (!IsUnsupported({EPERM, EOPNOTSUPP, ENOSYS}))
         return NamingOfError();
 

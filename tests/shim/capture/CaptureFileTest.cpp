@@ -1,4 +1,4 @@
-// How the files of a snapshot reach the host, and that none stays behind when they do not.
+// How the files of a snapshot reach the host, and that it hears of those that do not, none of which stays behind.
 #include "protocol/Endpoints.h"
 #include "shim/runtime/capture/FileHandOver.h"
 
@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace ZyvTest
 {
@@ -18,6 +16,7 @@ namespace
 {
 
 using namespace ZyvStream;
+using testing::ElementsAre;
 using testing::IsEmpty;
 
 // Makes every write beyond a file's first few bytes fail.
@@ -37,39 +36,6 @@ private:
     rlimit m_previous = {};
 };
 
-// A file of somebody else's, which the shim must leave as it is.
-class Victim
-{
-public:
-    Victim(std::filesystem::path path, std::string contents) : m_path(std::move(path)), m_contents(std::move(contents))
-    {
-        std::ofstream(m_path) << m_contents;
-        std::filesystem::permissions(m_path, kOwnerOnly);
-    }
-
-    const std::filesystem::path& Path() const { return m_path; }
-
-    void ExpectUnchanged() const
-    {
-        EXPECT_FALSE(std::filesystem::is_symlink(m_path)) << m_path;
-        EXPECT_EQ(ReadText(m_path), m_contents) << m_path;
-        EXPECT_EQ(std::filesystem::status(m_path).permissions(), kOwnerOnly) << m_path;
-    }
-
-private:
-    static constexpr auto kOwnerOnly = std::filesystem::perms{0600};
-
-    std::filesystem::path m_path;
-    std::string m_contents;
-};
-
-std::string NameOf(uint32_t number, const char* suffix)
-{
-    std::ostringstream name;
-    name << std::hex << number << suffix;
-    return name.str();
-}
-
 // What an announced file holds. It has to be a file of its own, that the host may read and remove.
 std::string Delivered(const char* path)
 {
@@ -88,6 +54,14 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return Leftovers(device).empty(); }));
         for (const TokenId token : {kTokenDCAPFile, kTokenScreenshotFile, kTokenFileEnd})
             EXPECT_THAT(host->TakeAll(token), IsEmpty()) << std::hex << token;
+    }
+
+    // The host hears that neither file is coming, and none is left on the device.
+    void ExpectRefusedWithoutAScreenshot()
+    {
+        EXPECT_EQ(host->Take(kTokenSnapshotRefused).header.argument, IdOf(context));
+        EXPECT_THAT(AnnouncedScreenshots(*host), ElementsAre(""));
+        ExpectNothingDeliveredOrLeft();
     }
 };
 
@@ -142,7 +116,7 @@ TEST_F(CaptureFileTest, GoesThroughNoLinkAndReplacesNoFileThatLiesUnderItsName)
     constexpr uint32_t kNumbersPlanted = 8;
     RequestScreenshots(*host);
     StartSnapshot(kKeep);
-    const uint32_t first = std::stoul(device.Files().at(0).stem(), nullptr, 16);
+    const uint32_t first = NumberOf(device.Files().at(0));
 
     // The names that come next: links to a file elsewhere, and a file under the kept snapshot's own.
     const TemporaryFolder elsewhere;
@@ -171,7 +145,7 @@ TEST_F(CaptureFileTest, GoesThroughNoLinkAndReplacesNoFileThatLiesUnderItsName)
     planted.ExpectUnchanged();
 }
 
-TEST_F(CaptureFileTest, OneThatCouldNotBeWrittenIsRemoved)
+TEST_F(CaptureFileTest, OneThatCouldNotBeWrittenIsRefusedAndRemoved)
 {
     RequestScreenshots(*host);
     for (const uint32_t delivery : {kKeep, kStream})
@@ -179,15 +153,15 @@ TEST_F(CaptureFileTest, OneThatCouldNotBeWrittenIsRemoved)
         StartSnapshot(delivery);
         const FullDisk full;
         driver.Swap();
-        ExpectNothingDeliveredOrLeft();
+        ExpectRefusedWithoutAScreenshot();
     }
 }
 
-TEST_F(CaptureFileTest, OneThatFindsEveryNameTakenIsRemoved)
+TEST_F(CaptureFileTest, OneThatFindsEveryNameTakenIsRefusedAndRemoved)
 {
     RequestScreenshots(*host);
     StartSnapshot();
-    const uint32_t first = std::stoul(device.Files().at(0).stem(), nullptr, 16);
+    const uint32_t first = NumberOf(device.Files().at(0));
     // Each of the two files tries its own number and the next ones; the screenshot's own number is the next.
     for (uint32_t number = first; number <= first + 2 * ZyvShim::kNameAttempts; ++number)
     {
@@ -196,7 +170,7 @@ TEST_F(CaptureFileTest, OneThatFindsEveryNameTakenIsRemoved)
     }
 
     driver.Swap();
-    ExpectNothingDeliveredOrLeft();
+    ExpectRefusedWithoutAScreenshot();
 }
 
 TEST_F(CaptureFileTest, OneOfWhichNoHostLearnsIsRemovedUnlessItIsKept)
@@ -208,7 +182,7 @@ TEST_F(CaptureFileTest, OneOfWhichNoHostLearnsIsRemovedUnlessItIsKept)
         {
             ZyvShim::CaptureFile file;
             ASSERT_NE(file.Stream(), nullptr);
-            ZyvShim::HandOver<SnapshotFile>(file, ".KVR.tmp", kTokenDCAPFile, 0, unannounced);
+            EXPECT_TRUE(ZyvShim::HandOver<SnapshotFile>(file, ".KVR.tmp", kTokenDCAPFile, 0, unannounced));
         }
         std::vector<std::string> left;
         for (const std::filesystem::path& file : Leftovers(device))

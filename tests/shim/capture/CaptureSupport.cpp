@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace ZyvTest
 {
 
@@ -40,6 +43,14 @@ Transfer ReceiveTransfer(TestHost& host)
     return transfer;
 }
 
+std::vector<std::string> AnnouncedScreenshots(TestHost& host)
+{
+    std::vector<std::string> paths;
+    for (const Token& token : host.TakeAll(kTokenScreenshotFile))
+        paths.emplace_back(TextOf(token.As<ScreenshotFile>().path));
+    return paths;
+}
+
 std::vector<std::filesystem::path> Leftovers(const DeviceRoot& device)
 {
     std::vector<std::filesystem::path> files = device.Files();
@@ -52,6 +63,39 @@ std::vector<std::filesystem::path> Leftovers(const DeviceRoot& device)
             files.push_back(file);
     }
     return files;
+}
+
+std::string NameOf(uint32_t number, const char* suffix)
+{
+    std::ostringstream name;
+    name << std::hex << number << suffix;
+    return name.str();
+}
+
+uint32_t NumberOf(const std::filesystem::path& file)
+{
+    return std::stoul(file.filename().string(), nullptr, 16);
+}
+
+namespace
+{
+
+constexpr auto kOwnerOnly = std::filesystem::perms{0600};
+
+}  // namespace
+
+Victim::Victim(std::filesystem::path path, std::string contents)
+    : m_path(std::move(path)), m_contents(std::move(contents))
+{
+    std::ofstream(m_path) << m_contents;
+    std::filesystem::permissions(m_path, kOwnerOnly);
+}
+
+void Victim::ExpectUnchanged() const
+{
+    EXPECT_FALSE(std::filesystem::is_symlink(m_path)) << m_path;
+    EXPECT_EQ(ReadText(m_path), m_contents) << m_path;
+    EXPECT_EQ(std::filesystem::status(m_path).permissions(), kOwnerOnly) << m_path;
 }
 
 }  // namespace ZyvTest

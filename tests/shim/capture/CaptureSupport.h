@@ -26,7 +26,31 @@ struct Transfer
 // Waits for the end of a transfer, and checks that its tokens fit together.
 Transfer ReceiveTransfer(TestHost& host);
 
+// The paths of every screenshot that the shim has announced so far: empty for one that could not be made.
+std::vector<std::string> AnnouncedScreenshots(TestHost& host);
+
 // The device's files, and those that this process still has open there, with or without a name.
 std::vector<std::filesystem::path> Leftovers(const DeviceRoot& device);
+
+// The name of the shim's file with this number.
+std::string NameOf(uint32_t number, const char* suffix);
+
+// The number that the name of the shim's file begins with.
+uint32_t NumberOf(const std::filesystem::path& file);
+
+// A file of somebody else's, which the shim must leave as it is.
+class Victim
+{
+public:
+    Victim(std::filesystem::path path, std::string contents);
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+    void ExpectUnchanged() const;
+
+private:
+    std::filesystem::path m_path;
+    std::string m_contents;
+};
 
 }  // namespace ZyvTest

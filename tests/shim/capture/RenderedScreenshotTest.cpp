@@ -245,7 +245,7 @@ TEST_F(RenderedScreenshotTest, ThereIsNoneOfWhatCannotBeReadAsColours)
     TakeSnapshot(context);
 
     EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
-    EXPECT_THAT(host.TakeAll(kTokenScreenshotFile), IsEmpty());
+    EXPECT_THAT(AnnouncedScreenshots(host), testing::ElementsAre("", "")) << "said to be missing";
     EXPECT_THAT(Leftovers(device), IsEmpty());
 }
 

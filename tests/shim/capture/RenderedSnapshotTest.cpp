@@ -1,5 +1,6 @@
 #include "platform/driver/CaptureFormat.h"
 #include "platform/driver/Driver.h"
+#include "protocol/Endpoints.h"
 #include "protocol/FrameKind.h"
 #include "tests/shim/capture/RenderedCaptureTest.h"
 
@@ -396,6 +397,45 @@ TEST_P(SnapshotDelimiterSwitchTest, OneThatATraceStartsDuringHoldsTheFramesOfThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SnapshotDelimiterSwitchTest, testing::Values("2", "3"));
+
+TEST_F(RenderedSnapshotTest, AnswersItsHostWhenTheNamesThatComeNextAreTaken)
+{
+    // Links under the final names of both files, from the snapshot's own number on, to a file elsewhere.
+    constexpr uint32_t kNumbersPlanted = 200;
+    const TemporaryFolder elsewhere;
+    const Victim target(elsewhere.Path() / "target", "reached through the links");
+    const auto plantLinks = [&](uint32_t first) {
+        std::vector<std::filesystem::path> links;
+        for (uint32_t number = first; number < first + kNumbersPlanted; ++number)
+        {
+            for (const char* suffix : {kSnapshotSuffix, kScreenshotSuffix})
+                std::filesystem::create_symlink(target.Path(), links.emplace_back(folder / NameOf(number, suffix)));
+        }
+        return links;
+    };
+    RequestScreenshots(host);
+
+    for (const uint32_t delivery : {kKeep, kStream})
+    {
+        SCOPED_TRACE(delivery == kKeep ? "kept" : "streamed");
+        StartSnapshot(context, delivery);
+        const std::vector<std::filesystem::path> links = plantLinks(NumberOf(device.Files().at(0)));
+        glClearStencil(1);
+        context.Swap();
+
+        EXPECT_THAT(AnnouncedScreenshots(host), ElementsAre("")) << "said to be missing";
+        if (delivery == kKeep)
+            EXPECT_EQ(host.Take(kTokenSnapshotRefused).header.argument, IdOf(context));
+        else
+            EXPECT_THAT(RecordIds(ReceiveTransfer(host).contents), testing::Contains(CallOf(Entry::glClearStencil)));
+        const auto isLink = [](const std::filesystem::path& link) { return std::filesystem::is_symlink(link); };
+        EXPECT_EQ(std::ranges::count_if(links, isLink), std::ssize(links)) << "nothing replaced a link";
+        std::ranges::for_each(links, [](const std::filesystem::path& link) { std::filesystem::remove(link); });
+        EXPECT_TRUE(WaitFor([&] { return Leftovers(device).empty(); }));
+        EXPECT_THAT(host.TakeAll(kTokenDCAPFile), IsEmpty());
+    }
+    target.ExpectUnchanged();
+}
 
 }  // namespace
 }  // namespace ZyvTest

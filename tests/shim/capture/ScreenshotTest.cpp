@@ -89,7 +89,7 @@ TEST_F(ScreenshotTest, FollowsTheLastDrawWhereDrawsEndFrames)
     EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), SizeIs(1));
 }
 
-TEST_F(ScreenshotTest, IsNotTakenOfASurfaceWhoseSizeNoFileCanHold)
+TEST_F(ScreenshotTest, IsSaidToBeMissingOfASurfaceWhoseSizeNoFileCanHold)
 {
     for (const EGLint size : {-1, 0, 32768, 65536, INT32_MAX})
     {
@@ -98,7 +98,7 @@ TEST_F(ScreenshotTest, IsNotTakenOfASurfaceWhoseSizeNoFileCanHold)
         driver.Swap();
     }
     EXPECT_EQ(driver.Count(Entry::glReadPixels), 0U);
-    EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), IsEmpty());
+    EXPECT_THAT(AnnouncedScreenshots(*host), ElementsAre("", "", "", "", ""));
 }
 
 TEST_F(ScreenshotTest, ShowsTheFirstViewOfAMultiviewFramebuffer)

@@ -10,6 +10,7 @@ namespace
 
 using namespace ZyvStream;
 using namespace std::chrono_literals;
+using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
 
@@ -369,7 +370,7 @@ TEST_F(CaptureFallbackTest, WaitsOneMorePeriodForAPicture)
     Pass(kPeriod);
     Flush();
     EXPECT_THAT(host->TakeAll(kTokenDCAPFile), SizeIs(1));
-    EXPECT_THAT(host->TakeAll(kTokenScreenshotFile), IsEmpty());
+    EXPECT_THAT(AnnouncedScreenshots(*host), ElementsAre("")) << "there is no picture";
 }
 
 TEST_F(CaptureFallbackTest, AddsNoSecondScreenshotToASlowFrame)

@@ -328,5 +328,27 @@ TEST(LocalSocket, OnlyOurOwnProcessIsAccepted)
     EXPECT_TRUE(accepted.has_value());
 }
 
+// Another process's shim that holds the port, answers as that process and goes, after which nothing listens.
+TEST(TestHostOfTheShimTests, FailsItsTestWhenItsShimDoesNotListenOnceAStrangerHasGone)
+{
+    const int listener = ListenOnTheShimsPort();
+    ASSERT_GE(listener, 0);
+    std::jthread stranger([listener] {
+        const int peer = accept(listener, nullptr, nullptr);
+        close(listener);
+        ZYVSTREAMHeader request = {};
+        recv(peer, &request, sizeof(request), MSG_WAITALL);
+        const auto elsewhere = static_cast<uint32_t>(getpid()) + 1;
+        const std::vector<uint8_t> handshake =
+            Wire().Token(0, kTokenProcessName, 0, elsewhere).Token(1, kTokenSnapshotSupport, 0, elsewhere).bytes;
+        send(peer, handshake.data(), handshake.size(), MSG_NOSIGNAL);
+        close(peer);
+    });
+
+    // Thrown out of the constructor, the failure is the test's: the program goes on.
+    EXPECT_THAT([] { TestHost(std::chrono::seconds(1)); },
+                testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("the shim does not listen")));
+}
+
 }  // namespace
 }  // namespace ZyvTest

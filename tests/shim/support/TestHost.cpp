@@ -20,16 +20,27 @@ using namespace ZyvStream;
 namespace
 {
 
-int Connect(const sockaddr* address, socklen_t size)
+sockaddr_in ShimAddress()
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kServerPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int Connect(const sockaddr* address, socklen_t size, std::chrono::milliseconds patience = kDeadline)
 {
     int descriptor = -1;
-    const bool connected = WaitFor([&] {
-        descriptor = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connect(descriptor, address, size) == 0)
-            return true;
-        close(descriptor);
-        return false;
-    });
+    const bool connected = WaitFor(
+        [&] {
+            descriptor = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (connect(descriptor, address, size) == 0)
+                return true;
+            close(descriptor);
+            return false;
+        },
+        patience);
     return connected ? descriptor : -1;
 }
 
@@ -55,16 +66,26 @@ void Require(bool condition, const std::string& what)
 
 }  // namespace
 
-int ConnectOverTcp()
+int ConnectOverTcp(std::chrono::milliseconds patience)
 {
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(kServerPort);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int descriptor = Connect(reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    const sockaddr_in address = ShimAddress();
+    const int descriptor = Connect(reinterpret_cast<const sockaddr*>(&address), sizeof(address), patience);
     const int on = 1;
     setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     return descriptor;
+}
+
+int ListenOnTheShimsPort()
+{
+    const sockaddr_in address = ShimAddress();
+    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+        listen(descriptor, 1) == 0)
+        return descriptor;
+    close(descriptor);
+    return -1;
 }
 
 int ConnectLocally(pid_t pid)
@@ -78,10 +99,10 @@ int ConnectLocally(pid_t pid)
 // Where runs or programs share the machine's network, another process's shim may hold the port for a while and
 // answer in place of ours, which takes the port once it is free. So this host hangs up on a stranger, and on a shim
 // that is busy with a host of its own, until it meets ours.
-TestHost::TestHost() : TestHost(ConnectOverTcp())
+TestHost::TestHost(std::chrono::milliseconds patience) : TestHost(ConnectOverTcp(patience))
 {
     constexpr std::chrono::milliseconds kPatienceWithAStranger{500};
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;)
     {
         Send(kTokenIdentify);
@@ -89,16 +110,18 @@ TestHost::TestHost() : TestHost(ConnectOverTcp())
         if (handshake && handshake->back().header.argument == static_cast<uint32_t>(getpid()))
             return;
         Require(std::chrono::steady_clock::now() < deadline, "the shim of another process holds the port");
-        Reconnect(ConnectOverTcp());
+        Reconnect(ConnectOverTcp(patience));
     }
 }
 
+// It throws before it touches the connection: thrown out of the constructor's body, which comes after the constructor
+// that it delegates to, it leaves an object that is still destroyed.
 void TestHost::Reconnect(int socket)
 {
+    Require(socket >= 0, "the shim does not listen");
     shutdown(m_socket, SHUT_RDWR);
     m_reader.join();
     close(m_socket);
-    Require(socket >= 0, "the shim does not listen");
     {
         const std::lock_guard guard(m_mutex);
         m_tokens.clear();

@@ -4,6 +4,7 @@
 #include "protocol/ByteReader.h"
 #include "protocol/Records.h"
 #include "protocol/Tokens.h"
+#include "tests/support/WaitFor.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -30,17 +31,21 @@ struct Token
     }
 };
 
-// Each returns a connected socket, retrying until the shim listens, or -1 after the deadline.
-int ConnectOverTcp();
+// Each returns a connected socket, retrying until the shim listens, or -1 after the deadline or `patience`.
+int ConnectOverTcp(std::chrono::milliseconds patience = kDeadline);
 int ConnectLocally(pid_t pid);
+
+// A socket that listens on the shim's TCP port, as another process's shim would, or -1.
+int ListenOnTheShimsPort();
 
 // A thread of its own keeps reading, so that the shim never waits for it. What cannot be done in time throws,
 // which fails the test.
 class TestHost
 {
 public:
-    // Connects over TCP to this process's shim and waits until it has accepted. The handshake is not kept.
-    TestHost();
+    // Connects over TCP to this process's shim and waits, up to `patience`, until it has accepted. The handshake is
+    // not kept.
+    explicit TestHost(std::chrono::milliseconds patience = kDeadline);
 
     // Takes over a socket, and sends nothing.
     explicit TestHost(int socket);
@@ -75,7 +80,7 @@ public:
     void Vanish();
 
 private:
-    // Ends the connection and goes on with another.
+    // Ends the connection and goes on with another. Throws, with the connection as it was, when there is none.
     void Reconnect(int socket);
     // Takes the next handshake, waiting at most that long for it.
     std::optional<std::vector<Token>> AwaitHandshake(std::chrono::milliseconds limit);

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -197,22 +198,52 @@ TEST(OsUtils, ATemporaryFileGoesIntoTheFirstDirectoryThatAllowsIt)
     }
 }
 
-// A system call that fails with an error, as it does where the kernel or the filesystem lacks it.
+// One argument of a system call, as the kernel sees it.
+struct Argument
+{
+    uint32_t index;
+    const void* value;
+};
+
+// A system call that fails with an error, as it does where the kernel or the filesystem lacks it; with an
+// argument, only the calls that pass that.
 struct Refusal
 {
     uint32_t call;
     uint32_t error;
+    std::optional<Argument> only = std::nullopt;
 };
+
+void AddRefusal(std::vector<sock_filter>& program, const Refusal& refusal)
+{
+    // Each jump that does not match skips the rest of this refusal.
+    constexpr uint8_t kArgumentTest = 4;
+    const auto loadWord = [](uint32_t offset) -> sock_filter { return BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset); };
+    const auto jumpUnless = [](uint32_t value, uint8_t skipped) -> sock_filter {
+        return BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, skipped);
+    };
+    program.push_back(loadWord(offsetof(seccomp_data, nr)));
+    program.push_back(jumpUnless(refusal.call, refusal.only ? kArgumentTest + 1 : 1));
+    if (refusal.only)
+    {
+        // The low word first, as the kernel stores the arguments on the machines that these tests run on.
+        const auto value = reinterpret_cast<uint64_t>(refusal.only->value);
+        const auto offset =
+            static_cast<uint32_t>(offsetof(seccomp_data, args) + refusal.only->index * sizeof(uint64_t));
+        program.push_back(loadWord(offset));
+        program.push_back(jumpUnless(static_cast<uint32_t>(value), 3));
+        program.push_back(loadWord(offset + sizeof(uint32_t)));
+        program.push_back(jumpUnless(static_cast<uint32_t>(value >> 32U), 1));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal.error));
+}
 
 // For the calling thread alone. False when that cannot be had, as under an emulator.
 bool RefuseOnThisThread(const std::vector<Refusal>& refusals)
 {
-    std::vector<sock_filter> program = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    std::vector<sock_filter> program;
     for (const Refusal& refusal : refusals)
-    {
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refusal.call, 0, 1));
-        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal.error));
-    }
+        AddRefusal(program, refusal);
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog filter = {static_cast<unsigned short>(program.size()), program.data()};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
@@ -270,6 +301,35 @@ TEST(Files, ARenameReplacesNothingThatLiesUnderANameWhateverTheSystemLacks)
         EXPECT_EQ(ReadText(victim), "somebody else's");
         EXPECT_EQ(ReadText(NameIn(folder, number + 1)), "planted");
     }
+}
+
+TEST(Files, ARenameIsNotDoneWhileTheFormerNameStays)
+{
+    const DeviceRoot device;
+    const std::filesystem::path folder = device.MakeDirectory("/sdcard");
+    char path[ZyvShim::kPathSize];
+    ASSERT_NE(ZyvShim::CreateTempFile(path), nullptr);
+    const std::string temporary = path;
+    std::ofstream(temporary) << "ours";
+
+    // With a second name given, the first cannot be removed.
+    bool refused = false;
+    bool renamed = false;
+    std::thread([&] {
+        refused = RefuseOnThisThread({{SYS_renameat2, EINVAL},
+#ifdef SYS_unlink
+                                      {SYS_unlink, EACCES, Argument{0, path}},
+#endif
+                                      {SYS_unlinkat, EACCES, Argument{1, path}}});
+        renamed = refused && ZyvShim::RenameToFreeName(path, ".KVR.bmp");
+    }).join();
+    if (!refused)
+        GTEST_SKIP() << "system calls cannot be refused here";
+
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(path, temporary);
+    EXPECT_THAT(device.Files(), testing::ElementsAre(temporary)) << "the file has one name, the one that it had";
+    EXPECT_EQ(ReadText(temporary), "ours");
 }
 
 }  // namespace
