@@ -1,10 +1,16 @@
 // This process as the host of real applications, which render on Mesa under the shim.
 #include "host/collector/connection/ShimConnection.h"
+#include "protocol/Endpoints.h"
+#include "protocol/FrameKind.h"
 #include "tests/host/collector/Applications.h"
 #include "tests/host/collector/BurstScene.h"
 #include "tests/host/collector/EventRecorder.h"
 #include "tests/host/collector/ProfilerFixture.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
 #include <numeric>
 
 using namespace ZyvProfiler;
@@ -52,6 +58,47 @@ void LeaveATraceRunning(const BurstScene& scene, uint32_t scopeMode)
     ASSERT_TRUE(WaitFor([&] { return applications.IsConnected(pid); })) << scene.Output();
     crashed.StartCapture(pid, kCaptureScopeTrace, scopeMode, false);
     ASSERT_TRUE(WaitFor([&] { return applications.Buffers(pid) > 0; })) << scene.Output();
+}
+
+// Shuts down this process's connections to the shims, as a network fault does, or a shim that lets go of a host that
+// has not read in time. Both ends see the end, and the shim listens again.
+void CutConnectionsToShims()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        const int socket = std::stoi(entry.path().filename());
+        sockaddr_in peer = {};
+        socklen_t length = sizeof(peer);
+        if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == ZyvStream::kServerPort)
+            shutdown(socket, SHUT_RDWR);
+    }
+}
+
+size_t CountStartingWith(const EventRecorder::Events& events, const std::string& start)
+{
+    return std::count_if(events.begin(), events.end(),
+                         [&](const std::string& event) { return event.starts_with(start); });
+}
+
+// What the listener heard from now until it had heard enough.
+template <typename Enough>
+EventRecorder::Events HeardUntil(EventRecorder& events, const ChildProcess& application, Enough&& enough)
+{
+    EventRecorder::Events heard;
+    EXPECT_TRUE(WaitFor([&] {
+        for (std::string& event : events.Take())
+            heard.push_back(std::move(event));
+        return enough(heard);
+    })) << application.Output();
+    return heard;
+}
+
+// Until the application had reported its activity twice, which it does as it renders.
+EventRecorder::Events EventsOverTwoReports(EventRecorder& events, const ChildProcess& application)
+{
+    const std::string report = "activity " + std::to_string(application.Pid()) + " ";
+    return HeardUntil(events, application, [&](const auto& heard) { return CountStartingWith(heard, report) >= 2; });
 }
 
 class LiveTrace : public ProfilerFixture, public InEitherMode
@@ -231,6 +278,58 @@ TEST_P(LiveTraceAfterACrashedHost, HasEveryFrameOfItsOwnTrace)
 
     ASSERT_NO_FATAL_FAILURE(ExpectDrawcallBurst(scene));
     ExpectOrderlyExit(scene);
+}
+
+// The process's shim resets its delimiters when the connection breaks: the host sets the trace up again.
+TEST_P(LiveTrace, KeepsItsDelimitersInAProcessWhoseConnectionComesBackInMidTrace)
+{
+    const BurstScene scene(kFrames);
+    profiler.SetFrameDelimiters(ZyvStream::kFrameKindClear);  // each pass is a frame of its own
+    ASSERT_NO_FATAL_FAILURE(Select(scene));
+    ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
+    const auto passesAfter = [&](size_t count) {
+        return WaitFor(
+            [&] { return PollStages() == kStatusSuccess && SurfacesOf(stages, scene.Pid()).size() > count; });
+    };
+    // Each pass is a frame, but for one where a session begins: its first pass has no boundary in front of it, and
+    // joins the pass before, which may be one from before the cut that the processing thread hands over late.
+    const auto expectFramesOfOnePass = [&] {
+        const std::vector<Frame> frames = FramesOf(scene);
+        ASSERT_GT(frames.size(), 4U);
+        EXPECT_LE(std::count_if(frames.begin(), frames.end(), [](const Frame& frame) { return frame.size() != 1; }), 1);
+    };
+    ASSERT_TRUE(passesAfter(4 * Scene::kPasses)) << scene.Output();
+    expectFramesOfOnePass();
+
+    stages = {};
+    CutConnectionsToShims();
+    const std::string connected = PidTag(scene) + "Completed a connection to process";
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(*log, connected) == 2; })) << scene.Output();
+    ASSERT_TRUE(passesAfter(4 * Scene::kPasses)) << scene.Output();
+    EXPECT_EQ(StopStages(), kStatusSuccess);
+    expectFramesOfOnePass();
+}
+
+// Were it traced again, the buffers would be kept, as those of this host's own trace.
+TEST(StoppedTrace, IsNotStartedAgainWhenTheConnectionComesBack)
+{
+    const BurstScene scene(1);
+    const auto pid = static_cast<uint32_t>(scene.Pid());
+    const std::string tail = " " + std::to_string(pid);
+    EventRecorder events;
+    ShimConnection connection(&events, nullptr, /*localMode=*/false);
+    ASSERT_TRUE(WaitFor([&] { return connection.Held().listedPids == 1; })) << scene.Output();
+    connection.StartCapture(pid, kCaptureScopeTrace, ZyvStream::kScopeModeRenderingStages, false);
+    ASSERT_TRUE(events.WaitForEvent("buffer" + tail)) << scene.Output();
+    connection.StopCapture(pid);
+    ASSERT_TRUE(events.WaitForEvent("finished" + tail)) << scene.Output();
+
+    events.Take();
+    CutConnectionsToShims();
+    const EventRecorder::Events heard = HeardUntil(
+        events, scene, [&](const auto& heard) { return CountStartingWith(heard, "connected" + tail + " ") != 0; });
+    ASSERT_THAT(heard, Contains("disconnected" + tail));
+    EXPECT_THAT(EventsOverTwoReports(events, scene), Each(Not(StartsWith("buffer "))));
 }
 
 }  // namespace
