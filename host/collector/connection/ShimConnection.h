@@ -94,8 +94,8 @@ public:
     void StartCapture(uint32_t pid, uint32_t flags, uint32_t scopeMode, bool verbose);
     void StopCapture(uint32_t pid);
 
-    // How a process is traced. A shim resets its frame delimiters when its host goes: should the process's connection
-    // come back in mid-trace, the trace is set up and started again.
+    // How a process is traced. A shim ends the trace, and resets its frame delimiters, when its host goes: should the
+    // process's connection come back in mid-trace, it is set up and started again.
     struct ScopeTraceSetup
     {
         uint32_t scopeMode = 0;

@@ -138,8 +138,8 @@ void ShimConnection::Identify(ConnectionRecord& record, const ProcessIdentificat
         if (!m_running)
             return;
         m_recordsByPid[identification.pid] = &record;
-        // A process whose connection broke in mid-trace and came back is traced again. Its shim reset its delimiters
-        // as the connection broke.
+        // A process whose connection broke in mid-trace and came back is traced again. Its shim ended the trace, and
+        // reset its delimiters, as the connection broke.
         if (const auto traced = m_tracedPids.find(identification.pid); traced != m_tracedPids.end())
         {
             LogInfo(kConnectionTag, "[pid:%u] Starting the GPU scope trace again on the new connection.",
