@@ -108,12 +108,8 @@ void WyxShimConnectionTracker::SetDataReceivedCallback(std::function<void()> cal
 
 bool WyxShimConnectionTracker::BeginScopeTrace(unsigned int pid, unsigned int captureMode)
 {
-    const uint32_t mask = m_userDelimiterMask;
-    m_connection->EnableOverrideSettings(pid, kTokenSetAutoDelimiter, BytesOf(Setting{.value = mask == 0}));
-    if (mask != 0)
-        m_connection->EnableOverrideSettings(pid, kTokenSetFrameDelimiters, BytesOf(Setting{.value = mask}));
     m_progress->NoteCaptureBegun(pid);
-    m_connection->StartCapture(pid, kCaptureScopeTrace, captureMode, false);
+    m_connection->StartScopeTrace(pid, {.scopeMode = captureMode, .frameDelimiters = m_userDelimiterMask.load()});
     return true;
 }
 

@@ -120,31 +120,48 @@ void ShimConnection::EnableFrameTimeReports(uint32_t pid, bool enable)
     SendRequest(pid, kMetricRequestArgument, kTokenFrameTime, BytesOf(Setting{.size = 0, .value = enable}));
 }
 
+// The caller holds the manager's lock.
+void ShimConnection::SendToContexts(ConnectionRecord& record, uint32_t id, Bytes payload)
+{
+    for (const auto& [contextId, counts] : record.contexts)
+        SendToken(record, contextId, id, payload);
+}
+
 void ShimConnection::EnableOverrideSettings(uint32_t pid, uint32_t id, Bytes payload)
 {
     const std::lock_guard lock(m_mutex);
     if (pid != kEveryProcess && FindRecord(pid) == nullptr)
         LogWarning(kConnectionTag, "EnableOverrideSettings[Missing AppData]");
-    ForEachAddressee(pid, [&](ConnectionRecord& record) {
-        for (const auto& [contextId, counts] : record.contexts)
-            SendToken(record, contextId, id, payload);
-    });
+    ForEachAddressee(pid, [&](ConnectionRecord& record) { SendToContexts(record, id, payload); });
+}
+
+// The caller holds the manager's lock.
+ConnectionRecord* ShimConnection::FindRecordToCapture(uint32_t pid) const
+{
+    ConnectionRecord* const record = FindRecord(pid);
+    if (record == nullptr)
+        LogError(kConnectionTag, "Cannot start a capture for process id %d as there is no connection to that process.",
+                 static_cast<int>(pid));
+    return record;
 }
 
 void ShimConnection::StartCapture(uint32_t pid, uint32_t flags, uint32_t scopeMode, bool verbose)
 {
     const std::lock_guard lock(m_mutex);
-    ConnectionRecord* const record = FindRecord(pid);
+    ConnectionRecord* const record = FindRecordToCapture(pid);
     if (record == nullptr)
-    {
-        LogError(kConnectionTag, "Cannot start a capture for process id %d as there is no connection to that process.",
-                 static_cast<int>(pid));
         return;
-    }
     if (flags & kCaptureSnapshot)
         StartSnapshot(*record, pid, verbose);
     if (flags & kCaptureScopeTrace)
-        StartScopeTrace(*record, pid, scopeMode);
+        StartScopeTrace(*record, pid, {.scopeMode = scopeMode});
+}
+
+void ShimConnection::StartScopeTrace(uint32_t pid, const ScopeTraceSetup& setup)
+{
+    const std::lock_guard lock(m_mutex);
+    if (ConnectionRecord* const record = FindRecordToCapture(pid))
+        StartScopeTrace(*record, pid, setup);
 }
 
 void ShimConnection::StartSnapshot(ConnectionRecord& record, uint32_t pid, bool verbose)
@@ -164,13 +181,32 @@ void ShimConnection::StartSnapshot(ConnectionRecord& record, uint32_t pid, bool 
     EnableSnapshotFiles(pid, true);
 }
 
-void ShimConnection::StartScopeTrace(ConnectionRecord& record, uint32_t pid, uint32_t scopeMode)
+void ShimConnection::StartScopeTrace(ConnectionRecord& record, uint32_t pid, const ScopeTraceSetup& setup)
 {
-    SetBaseScopeMetrics(pid, true);
     SwapCaptureBuffer(pid, nullptr);
-    SendToken(record, 0, kTokenScopeStart, BytesOf(Setting{.value = scopeMode}));
+    SendScopeTraceSetup(record, pid, setup);
     record.captureFlags |= kCaptureScopeTrace;
-    m_tracedPids.insert(pid);
+    m_tracedPids[pid] = setup;
+}
+
+// The caller holds the manager's lock. The delimiters are the whole process's, and reach it also before any of its
+// contexts has been announced, as when its connection has just come back.
+void ShimConnection::SendScopeTraceSetup(ConnectionRecord& record, uint32_t pid, const ScopeTraceSetup& setup)
+{
+    if (const std::optional<uint32_t> mask = setup.frameDelimiters)
+    {
+        const auto send = [&](uint32_t id, uint32_t value) {
+            const Setting setting = {.value = value};
+            if (record.contexts.empty())
+                SendToken(record, 0, id, BytesOf(setting));
+            SendToContexts(record, id, BytesOf(setting));
+        };
+        send(kTokenSetAutoDelimiter, *mask == 0 ? 1 : 0);
+        if (*mask != 0)
+            send(kTokenSetFrameDelimiters, *mask);
+    }
+    SetBaseScopeMetrics(pid, true);
+    SendToken(record, 0, kTokenScopeStart, BytesOf(Setting{.value = setup.scopeMode}));
 }
 
 // The caller holds the manager's lock. Stopped, the trace leaves the application idle, so that a trace of this host's

@@ -14,6 +14,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -93,6 +94,17 @@ public:
     void StartCapture(uint32_t pid, uint32_t flags, uint32_t scopeMode, bool verbose);
     void StopCapture(uint32_t pid);
 
+    // How a process is traced. A shim ends the trace, and resets its frame delimiters, when its host goes: should the
+    // process's connection come back in mid-trace, it is set up and started again.
+    struct ScopeTraceSetup
+    {
+        uint32_t scopeMode = 0;
+        // 0 has each context choose its own; none leaves the shim's choice as it is.
+        std::optional<uint32_t> frameDelimiters;
+    };
+    // A scope trace with its delimiters, which a start by StartCapture leaves alone.
+    void StartScopeTrace(uint32_t pid, const ScopeTraceSetup& setup);
+
     // Hands out what the process has captured since the last swap, or drops it when `out` is null.
     void SwapCaptureBuffer(uint32_t pid, CapturedBuffer* out);
 
@@ -131,13 +143,16 @@ private:
     bool StartRecordThread(ConnectionRecord& record, Body&& body);
 
     ConnectionRecord* FindRecord(uint32_t pid) const;
+    ConnectionRecord* FindRecordToCapture(uint32_t pid) const;
     template <typename Action>
     void ForEachAddressee(uint32_t pid, Action&& action);
     void SendRequest(uint32_t pid, uint32_t argument, uint32_t id, ZyvStream::Bytes payload = {});
     void SetBaseScopeMetrics(uint32_t pid, bool add);
     void RemoveBaseScopeMetricsWithoutTrace();
     void StartSnapshot(ConnectionRecord& record, uint32_t pid, bool verbose);
-    void StartScopeTrace(ConnectionRecord& record, uint32_t pid, uint32_t scopeMode);
+    void StartScopeTrace(ConnectionRecord& record, uint32_t pid, const ScopeTraceSetup& setup);
+    void SendScopeTraceSetup(ConnectionRecord& record, uint32_t pid, const ScopeTraceSetup& setup);
+    void SendToContexts(ConnectionRecord& record, uint32_t id, ZyvStream::Bytes payload);
     void StopForeignScopeTrace(ConnectionRecord& record);
 
     void HandleIdentification(ConnectionRecord& record, const Token& token);
@@ -172,7 +187,7 @@ private:
     std::set<const ConnectionRecord*> m_deadRecords;  // their threads have ended; their data may still be wanted
     std::set<uint32_t> m_capabilities;
     // The processes in which this host has started a scope trace and not stopped it, whichever connection it came by.
-    std::set<uint32_t> m_tracedPids;
+    std::map<uint32_t, ScopeTraceSetup> m_tracedPids;
     std::string m_renderer;
     std::thread m_connectionThread;
 };

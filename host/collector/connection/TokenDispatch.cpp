@@ -138,9 +138,15 @@ void ShimConnection::Identify(ConnectionRecord& record, const ProcessIdentificat
         if (!m_running)
             return;
         m_recordsByPid[identification.pid] = &record;
-        // A process whose connection broke in mid-trace and came back goes on with the trace that this host started.
-        if (m_tracedPids.contains(identification.pid))
+        // A process whose connection broke in mid-trace and came back is traced again. Its shim ended the trace, and
+        // reset its delimiters, as the connection broke.
+        if (const auto traced = m_tracedPids.find(identification.pid); traced != m_tracedPids.end())
+        {
+            LogInfo(kConnectionTag, "[pid:%u] Starting the GPU scope trace again on the new connection.",
+                    identification.pid);
+            SendScopeTraceSetup(record, identification.pid, traced->second);
             record.captureFlags |= kCaptureScopeTrace;
+        }
     }
     LogInfo(kConnectionTag, "[pid:%u] Completed a connection to process '%s'", identification.pid, record.name.c_str());
     record.SetState(WyxConnectionState::Ready);

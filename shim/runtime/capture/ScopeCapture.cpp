@@ -44,10 +44,11 @@ void TakeTraceRequest(ProfilerShimState& state, ScopeApiState& api)
         SetDataReadyCallback(state, nullptr);
         api.SetState(TraceState::Stopping);
     }
-    else if (api.State() != TraceState::Running)
+    else
     {
         api.scopeMode = state.scopeMode;
-        SetDataReadyCallback(state, OnScopeDataReady);
+        if (api.State() != TraceState::Running)
+            SetDataReadyCallback(state, OnScopeDataReady);
         api.SetState(TraceState::Running);
     }
 
@@ -80,15 +81,26 @@ void MarkFrameBoundary(const ProfilerShimState& state, const ProfilerContextStat
         CallDriver<Entry::kDrvScopeMarkDelimiter>(queued.back(), kind | ZyvDriver::kScopeFrameMarker);
 }
 
+// Not when a start is to replace the session, nor when the host that started the trace has gone: the host that is
+// connected would take the buffers for those of its own trace.
+bool MaySendBuffers(const ProfilerShimState& state, const ContextScopeState& scope)
+{
+    const bool startPending =
+        (state.traceChangePending && state.traceWanted) || (scope.requestPending && scope.requested);
+    return scope.state == SessionState::Running && !startPending && !state.traceOrphaned;
+}
+
 }  // namespace
 
-void RequestScopeStart(ProfilerShimState& state, uint32_t scopeMode)
+void RequestScopeStart(ProfilerShimState& state, uint32_t scopeMode, TraceRequester requester)
 {
     state.scopeMode = scopeMode;
     state.traceChangePending = true;
     state.traceWanted = true;
     state.scopeRequested = true;
     state.rehookPending = true;
+    state.hostAskedForTrace = requester == TraceRequester::Host;
+    state.traceOrphaned = false;
     ShimSync().Post();
 }
 
@@ -96,6 +108,16 @@ void RequestScopeStop(ProfilerShimState& state)
 {
     state.traceChangePending = true;
     state.traceWanted = false;
+    state.hostAskedForTrace = true;
+    state.traceOrphaned = false;
+}
+
+void EndTraceOfGoneHost(ProfilerShimState& state)
+{
+    if (!state.hostAskedForTrace || !(state.traceWanted || state.traceChangePending))
+        return;
+    RequestScopeStop(state);
+    state.traceOrphaned = true;
 }
 
 void CollectScopeData(ProfilerShimState& state, ProfilerThreadState& thread)
@@ -109,7 +131,7 @@ void CollectScopeData(ProfilerShimState& state, ProfilerThreadState& thread)
 
     ContextScopeState& scope = *context->scope;
     const bool syncOffered = GetScopeApiState().syncOffered;
-    if (scope.state == SessionState::Running)
+    if (MaySendBuffers(state, scope))
     {
         CallDriver<Entry::kDrvScopeSync>();
         HeapBlock storage;
@@ -141,7 +163,8 @@ void UpdateScopeSession(ProfilerShimState& state, ProfilerThreadState& thread)
 
     if (api.State() == TraceState::Stopping)
     {
-        SendToken(ZyvStream::kTokenScopeStopped, ZyvStream::kScopeStoppedArgument);
+        if (!std::exchange(state.traceOrphaned, false))
+            SendToken(ZyvStream::kTokenScopeStopped, ZyvStream::kScopeStoppedArgument);
         api.SetState(TraceState::Idle);
     }
 }

@@ -58,7 +58,8 @@ void StartScopeTestIfAsked(ProfilerShimState& state)
     for (const uint32_t metricId : kBaseScopeMetrics)
         AddScopeMetric(GetScopeApiState(), {metricId, 0});
     AddListedMetrics(GetPropertyText(PropertySwitch::ScopeMetrics, ""));
-    RequestScopeStart(state, ParseScopeMode(GetPropertyText(PropertySwitch::ScopeMode, "Stage")));
+    RequestScopeStart(state, ParseScopeMode(GetPropertyText(PropertySwitch::ScopeMode, "Stage")),
+                      TraceRequester::ScopeTestSwitch);
 }
 
 }  // namespace ZyvShim

@@ -140,7 +140,7 @@ void DispatchCommand(ProfilerShimState& state, const ZYVSTREAMHeader& header, By
     case kTokenFrameTime: SetFrameTiming(state, command.Value()); break;
 
     case kTokenScopeMetric: ChangeScopeMetric(command.As<ScopeMetricCommand>()); break;
-    case kTokenScopeStart: RequestScopeStart(state, command.Value()); break;
+    case kTokenScopeStart: RequestScopeStart(state, command.Value(), TraceRequester::Host); break;
     case kTokenScopeStop: RequestScopeStop(state); break;
 
     case kTokenCaptureTarget: state.captureTarget = command.As<uint32_t>(); break;

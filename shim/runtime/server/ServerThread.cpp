@@ -1,5 +1,6 @@
 #include "shim/runtime/server/ServerThread.h"
 
+#include "shim/runtime/capture/ScopeCapture.h"
 #include "shim/runtime/capture/Snapshot.h"
 #include "shim/runtime/server/Commands.h"
 #include "shim/runtime/server/Listener.h"
@@ -58,6 +59,7 @@ void ServeHost(ProfilerServer& server, const ShimSocket& client)
     server.connectionState = ConnectionState::HostGone;
     ResetProfilerSession(GetProfilerShimState());
     AbandonCapture(GetProfilerShimState());
+    EndTraceOfGoneHost(GetProfilerShimState());
     Disconnect(client);
 }
 

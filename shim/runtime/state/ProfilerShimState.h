@@ -96,6 +96,8 @@ struct ProfilerShimState
     bool traceChangePending = false;
     uint32_t scopeMode = 0;
     bool dumpScopeData = false;
+    bool hostAskedForTrace = false;  // the last start or stop came from a host, whose trace ends when it goes
+    bool traceOrphaned = false;      // its host has gone: its stop is pending, and no host is sent anything of it
 
     // ---- Snapshots ----
     Relaxed<bool> captureOn;

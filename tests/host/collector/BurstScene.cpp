@@ -10,7 +10,16 @@ namespace
 {
 
 std::atomic<int> requestedBursts{0};
+std::atomic<bool> pauseRequested{false};
 std::atomic<bool> terminated{false};
+
+// Makes no GL call until it is asked to go on.
+void Pause()
+{
+    std::cout << "paused" << std::endl;
+    while (pauseRequested && !terminated)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void RenderIdleFrame(const HeadlessContext& context, const Scene& scene)
 {
@@ -39,6 +48,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     std::signal(SIGUSR1, [](int) { ++requestedBursts; });
+    std::signal(SIGUSR2, [](int) { pauseRequested = !pauseRequested; });
     std::signal(SIGTERM, [](int) { terminated = true; });
 
     const HeadlessDisplay display;
@@ -46,6 +56,8 @@ int main(int argc, char** argv)
     const Scene scene(ZyvTest::kBurstSceneSize);
     for (int bursts = 0; !terminated;)
     {
+        if (pauseRequested)
+            Pause();
         RenderIdleFrame(context, scene);
         if (bursts < requestedBursts)
         {

@@ -1,7 +1,8 @@
 // A program whose frames can be counted exactly, although nobody can tell at which frame a trace begins.
 //
 // `burst_scene N` idles in frames that hold the example scene twice. On each SIGUSR1 it renders N frames that hold it
-// once, as fast as it can, and prints a line when the shim has sent them all. SIGTERM ends it.
+// once, as fast as it can, and prints a line when the shim has sent them all. SIGUSR2 pauses it, as an application
+// that draws only on demand, and makes it go on again. SIGTERM ends it.
 #pragma once
 
 #include "examples/scene/Scene.h"
@@ -9,6 +10,8 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ZyvTest
 {
@@ -19,8 +22,9 @@ inline constexpr ZyvExample::Size kBurstSceneSize = {32, 24};
 class BurstScene : public ChildProcess
 {
 public:
-    explicit BurstScene(int framesPerBurst, int level = 3)
-        : ChildProcess({ZYV_BURST_SCENE, std::to_string(framesPerBurst)}, {"ZYV_DRIVER_LEVEL=" + std::to_string(level)})
+    // `variables` are added to its environment, as "NAME=value".
+    explicit BurstScene(int framesPerBurst, int level = 3, std::vector<std::string> variables = {})
+        : ChildProcess({ZYV_BURST_SCENE, std::to_string(framesPerBurst)}, WithLevel(level, std::move(variables)))
     {
     }
 
@@ -36,8 +40,34 @@ public:
         return Output().find("burst " + std::to_string(m_bursts) + " sent") != std::string::npos;
     }
 
+    // Returns once it makes no more GL calls.
+    [[nodiscard]] bool Pause()
+    {
+        ++m_pauses;
+        Signal(SIGUSR2);
+        return WaitFor([&] { return CountOf("paused\n") == m_pauses; });
+    }
+
+    void Resume() const { Signal(SIGUSR2); }
+
 private:
+    static std::vector<std::string> WithLevel(int level, std::vector<std::string> variables)
+    {
+        variables.push_back("ZYV_DRIVER_LEVEL=" + std::to_string(level));
+        return variables;
+    }
+
+    size_t CountOf(const std::string& line) const
+    {
+        const std::string output = Output();
+        size_t count = 0;
+        for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
     int m_bursts = 0;
+    size_t m_pauses = 0;
 };
 
 }  // namespace ZyvTest

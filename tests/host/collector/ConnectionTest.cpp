@@ -175,8 +175,8 @@ TEST_F(Connection, ADeadConnectionIsForgottenUnderEveryPidButOneThatHasReconnect
     EXPECT_EQ(current.Receive(), (Request{kTokenMetricsOff, 0}));
 }
 
-// As when the shim has let go of a host that took too long to read.
-TEST_F(Connection, AProcessThatComesBackInMidTraceIsStillTracedAndGetsTheStop)
+// As when the shim has let go of a host that took too long to read. The shim ended the trace as the connection broke.
+TEST_F(Connection, AProcessThatComesBackInMidTraceIsTracedAgainAndGetsTheStop)
 {
     connection.emplace(&events, nullptr, /*localMode=*/false);
     {
@@ -190,6 +190,7 @@ TEST_F(Connection, AProcessThatComesBackInMidTraceIsStillTracedAndGetsTheStop)
 
     const FakeShim again = FakeShim::AcceptTcp();
     again.Identify(7, "app");
+    EXPECT_EQ(again.ReceiveUntil(kTokenScopeStart), (Request{kTokenScopeStart, 0, 8, kScopeModeRenderingStages}));
     again.Send(ScopeBufferToken(1, ScopeStreamBuilder().Bytes()));
     EXPECT_TRUE(events.WaitForEvent("buffer 7"));
     connection->StopCapture(7);

@@ -1,10 +1,18 @@
 // This process as the host of real applications, which render on Mesa under the shim.
 #include "host/collector/connection/ShimConnection.h"
-#include "tests/host/collector/Applications.h"
+#include "protocol/Endpoints.h"
+#include "protocol/FrameKind.h"
 #include "tests/host/collector/BurstScene.h"
 #include "tests/host/collector/EventRecorder.h"
 #include "tests/host/collector/ProfilerFixture.h"
+#include "tests/support/ChildProcess.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <csignal>
+#include <filesystem>
 #include <numeric>
 
 using namespace ZyvProfiler;
@@ -43,27 +51,67 @@ std::string PidTag(const ChildProcess& application)
     return "[pid:" + std::to_string(application.Pid()) + "] ";
 }
 
-// Starts a trace in the application and goes as a host that crashes goes, without a word. The trace runs on.
-void LeaveATraceRunning(const BurstScene& scene, uint32_t scopeMode)
+// A host in a process of its own traces the applications in `mode`, and is killed as a host crashes, without a word.
+void KillAHostThatTraces(std::initializer_list<BurstScene*> scenes, const char* mode, bool pauseFirst = false)
 {
-    const auto pid = static_cast<uint32_t>(scene.Pid());
-    Applications applications;
-    ShimConnection crashed(&applications, nullptr, /*localMode=*/false);
-    ASSERT_TRUE(WaitFor([&] { return applications.IsConnected(pid); })) << scene.Output();
-    crashed.StartCapture(pid, kCaptureScopeTrace, scopeMode, false);
-    ASSERT_TRUE(WaitFor([&] { return applications.Buffers(pid) > 0; })) << scene.Output();
+    ChildProcess host({ZYV_TRACE_HOST, mode, std::to_string(scenes.size())});
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(scenes.begin(), scenes.end(), [&](const BurstScene* scene) {
+            return host.Output().find("tracing " + std::to_string(scene->Pid()) + "\n") != std::string::npos;
+        });
+    })) << host.Output();
+    for (BurstScene* scene : scenes)
+        ASSERT_TRUE(!pauseFirst || scene->Pause()) << scene->Output();
+    host.Signal(SIGKILL);
+    ASSERT_EQ(host.Wait(), 128 + SIGKILL);
 }
 
-class LiveTrace : public ProfilerFixture, public InEitherMode
+// Shuts down this process's connections to the shims, as a network fault does, or a shim that lets go of a host that
+// has not read in time. Both ends see the end, and the shim listens again.
+void CutConnectionsToShims()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        const int socket = std::stoi(entry.path().filename());
+        sockaddr_in peer = {};
+        socklen_t length = sizeof(peer);
+        if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == ZyvStream::kServerPort)
+            shutdown(socket, SHUT_RDWR);
+    }
+}
+
+size_t CountStartingWith(const EventRecorder::Events& events, const std::string& start)
+{
+    return std::count_if(events.begin(), events.end(),
+                         [&](const std::string& event) { return event.starts_with(start); });
+}
+
+// What the listener heard from now until it had heard enough.
+template <typename Enough>
+EventRecorder::Events HeardUntil(EventRecorder& events, const ChildProcess& application, Enough&& enough)
+{
+    EventRecorder::Events heard;
+    EXPECT_TRUE(WaitFor([&] {
+        for (std::string& event : events.Take())
+            heard.push_back(std::move(event));
+        return enough(heard);
+    })) << application.Output();
+    return heard;
+}
+
+// Until the application had reported its activity twice, which it does as it renders.
+EventRecorder::Events EventsOverTwoReports(EventRecorder& events, const ChildProcess& application)
+{
+    const std::string report = "activity " + std::to_string(application.Pid()) + " ";
+    return HeardUntil(events, application, [&](const auto& heard) { return CountStartingWith(heard, report) >= 2; });
+}
+
+// A host of applications that render under the shim, with what its tests share.
+class LiveHost : public ProfilerFixture
 {
 protected:
-    explicit LiveTrace(bool initialize = true) : ProfilerFixture(/*localMode=*/false)
-    {
-        if (initialize)
-        {
-            EXPECT_TRUE(profiler.Initialize(""));
-        }
-    }
+    LiveHost() : ProfilerFixture(/*localMode=*/false) {}
 
     void Select(const BurstScene& scene)
     {
@@ -135,6 +183,12 @@ protected:
         EXPECT_EQ(scene.Wait(), 0) << scene.Output();
     }
 };
+
+class LiveTrace : public LiveHost, public InEitherMode
+{
+protected:
+    LiveTrace() { EXPECT_TRUE(profiler.Initialize("")); }
+};
 INSTANTIATE_TEST_SUITE_P(, LiveTrace, Bool(), InEitherMode::Name);
 
 TEST_P(LiveTrace, GivesTheDrawsAndThenThePassesOfEveryFrame)
@@ -176,11 +230,13 @@ TEST_P(LiveTrace, OfTwoApplicationsKeepsTheFramesOfOneThatIsKilled)
     ExpectOrderlyExit(survivor);
 }
 
-TEST(IdleHost, KeepsNothingOfATraceThatACrashedHostLeftRunningAndStopsIt)
+// The application traces from its start, as its scopetest switch asks. A trace that a host left when it went is not
+// such a trace: the shim ends that one itself.
+TEST(IdleHost, KeepsNothingOfATraceThatItDidNotStartAndStopsIt)
 {
-    const BurstScene scene(1);
+    const TemporaryFolder device;
+    const BurstScene scene(1, 3, {"DEBUG_EGL_PROFILER_SCOPETEST=true", "ZYV_DEVICE_ROOT=" + device.Path().string()});
     const auto pid = static_cast<uint32_t>(scene.Pid());
-    ASSERT_NO_FATAL_FAILURE(LeaveATraceRunning(scene, ZyvStream::kScopeModeRenderingStages));
 
     const std::shared_ptr<LogRecorder> log = LogRecorder::Install(CoreUtils::LogLevel::Debug);
     const std::string received = PidTag(scene) + "Received GPUScopeAPI buffer";
@@ -202,35 +258,190 @@ TEST(IdleHost, KeepsNothingOfATraceThatACrashedHostLeftRunningAndStopsIt)
     // The application goes on rendering, and sends nothing more of the trace.
     const size_t buffers = CountMessages(*log, received);
     events.Take();
-    size_t reports = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const std::string& event : events.Take())
-            reports += event.starts_with("activity " + std::to_string(pid) + " ");
-        return reports >= 2;
-    })) << scene.Output();
+    EventsOverTwoReports(events, scene);
     EXPECT_EQ(CountMessages(*log, received), buffers);
     EXPECT_EQ(kept(), 0U);
 }
 
-// Its own trace begins afresh, in its own mode: one that joined the trace left running would be of rendering stages.
-class LiveTraceAfterACrashedHost : public LiveTrace
+TEST(IdleHost, IsSentNothingOfTheTraceOfAKilledHost)
 {
-protected:
-    LiveTraceAfterACrashedHost() : LiveTrace(/*initialize=*/false) {}
-};
-INSTANTIATE_TEST_SUITE_P(, LiveTraceAfterACrashedHost, Bool(), InEitherMode::Name);
+    BurstScene scene(1);
+    ASSERT_NO_FATAL_FAILURE(KillAHostThatTraces({&scene}, "stages"));
 
-TEST_P(LiveTraceAfterACrashedHost, HasEveryFrameOfItsOwnTrace)
+    EventRecorder events;
+    const ShimConnection idle(&events, nullptr, /*localMode=*/false);
+    const std::vector<std::string> heard = EventsOverTwoReports(events, scene);
+    EXPECT_THAT(heard, Contains(StartsWith("connected " + std::to_string(scene.Pid()) + " ")));
+    EXPECT_THAT(heard, Each(Not(AnyOf(StartsWith("buffer "), StartsWith("finished ")))));
+}
+
+// The process's shim ends the trace and resets its delimiters when the connection breaks: the host sets it up again.
+TEST_P(LiveTrace, KeepsItsDelimitersInAProcessWhoseConnectionComesBackInMidTrace)
 {
-    BurstScene scene(kFrames, /*level=*/2);
-    ASSERT_NO_FATAL_FAILURE(LeaveATraceRunning(scene, ZyvStream::kScopeModeRenderingStages));
-    ASSERT_TRUE(profiler.Initialize(""));
+    const BurstScene scene(kFrames);
+    profiler.SetFrameDelimiters(ZyvStream::kFrameKindClear);  // each pass is a frame of its own
     ASSERT_NO_FATAL_FAILURE(Select(scene));
-    ASSERT_TRUE(WaitFor([&] { return CountMessages(*log, PidTag(scene) + "Received a trace end confirmation.") != 0; }))
-        << scene.Output();
+    ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
+    const auto passesAfter = [&](size_t count) {
+        return WaitFor(
+            [&] { return PollStages() == kStatusSuccess && SurfacesOf(stages, scene.Pid()).size() > count; });
+    };
+    // Each pass is a frame, but for one where a session begins: its first pass has no boundary in front of it, and
+    // joins the pass before, which may be one from before the cut that the processing thread hands over late.
+    const auto expectFramesOfOnePass = [&] {
+        const std::vector<Frame> frames = FramesOf(scene);
+        ASSERT_GT(frames.size(), 4U);
+        EXPECT_LE(std::count_if(frames.begin(), frames.end(), [](const Frame& frame) { return frame.size() != 1; }), 1);
+    };
+    ASSERT_TRUE(passesAfter(4 * Scene::kPasses)) << scene.Output();
+    expectFramesOfOnePass();
 
-    ASSERT_NO_FATAL_FAILURE(ExpectDrawcallBurst(scene));
-    ExpectOrderlyExit(scene);
+    stages = {};
+    CutConnectionsToShims();
+    const std::string connected = PidTag(scene) + "Completed a connection to process";
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(*log, connected) == 2; })) << scene.Output();
+    ASSERT_TRUE(passesAfter(4 * Scene::kPasses)) << scene.Output();
+    EXPECT_EQ(StopStages(), kStatusSuccess);
+    expectFramesOfOnePass();
+}
+
+// Were it traced again, the buffers would be kept, as those of this host's own trace.
+TEST(StoppedTrace, IsNotStartedAgainWhenTheConnectionComesBack)
+{
+    const BurstScene scene(1);
+    const auto pid = static_cast<uint32_t>(scene.Pid());
+    const std::string tail = " " + std::to_string(pid);
+    EventRecorder events;
+    ShimConnection connection(&events, nullptr, /*localMode=*/false);
+    ASSERT_TRUE(WaitFor([&] { return connection.Held().listedPids == 1; })) << scene.Output();
+    connection.StartCapture(pid, kCaptureScopeTrace, ZyvStream::kScopeModeRenderingStages, false);
+    ASSERT_TRUE(events.WaitForEvent("buffer" + tail)) << scene.Output();
+    connection.StopCapture(pid);
+    ASSERT_TRUE(events.WaitForEvent("finished" + tail)) << scene.Output();
+
+    events.Take();
+    CutConnectionsToShims();
+    const EventRecorder::Events heard = HeardUntil(
+        events, scene, [&](const auto& heard) { return CountStartingWith(heard, "connected" + tail + " ") != 0; });
+    ASSERT_THAT(heard, Contains("disconnected" + tail));
+    EXPECT_THAT(EventsOverTwoReports(events, scene), Each(Not(StartsWith("buffer "))));
+}
+
+// A host in a process of its own traces both applications in one mode and is killed; this one then traces them in
+// the other as soon as they are connected, as a user's host does, waiting for nothing that the killed one left. The
+// applications dump what they trace, in which the mode of each block can be read. They render on throughout, or
+// pause from before the kill to this host's start, as applications that draw only on demand: the start then always
+// reaches a shim whose old trace has not seen a frame since its host went.
+class LiveTraceAfterAKilledHost : public LiveHost, public WithParamInterface<bool>
+{
+public:
+    static std::string Name(const TestParamInfo<bool>& info) { return info.param ? "WhilePaused" : "WhileRendering"; }
+
+protected:
+    LiveTraceAfterAKilledHost() { std::filesystem::create_directories(device.Path() / "data/vendor/gpu"); }
+
+    void TakeOverFromAKilledHost(const char* killedMode, const std::function<Status()>& start)
+    {
+        const bool pause = GetParam();
+        ASSERT_NO_FATAL_FAILURE(KillAHostThatTraces({&first, &second}, killedMode, pause));
+        ASSERT_TRUE(profiler.Initialize(""));
+        ASSERT_NO_FATAL_FAILURE(Select(first));
+        ASSERT_NO_FATAL_FAILURE(Select(second));
+        ASSERT_EQ(start(), kStatusSuccess);
+        if (pause)
+        {
+            first.Resume();
+            second.Resume();
+        }
+    }
+
+    void StartBursts()
+    {
+        first.StartBurst();
+        second.StartBurst();
+    }
+
+    bool AreBurstsSent() const { return first.IsBurstSent() && second.IsBurstSent(); }
+
+    // The mode of each block that the application has traced, each run of one mode given once.
+    std::vector<uint32_t> TracedModes(const BurstScene& scene) const
+    {
+        std::vector<uint32_t> modes;
+        for (const std::filesystem::path& file : device.Files())
+        {
+            if (file.filename().string().find("_" + std::to_string(scene.Pid()) + "_") == std::string::npos)
+                continue;
+            const std::vector<uint8_t> blocks = ReadFile(file);
+            ZyvStream::ByteReader reader(blocks);
+            while (const auto start = ZyvStream::ByteReader(reader.Rest()).Read<std::array<uint32_t, 3>>())
+            {
+                const auto [size, version, mode] = *start;
+                if (size == 0 || !reader.Take(size))
+                    break;
+                if (modes.empty() || modes.back() != mode)
+                    modes.push_back(mode);
+            }
+        }
+        return modes;
+    }
+
+    const TemporaryFolder device;
+    BurstScene first{kFrames, /*level=*/2, Dumping()};
+    BurstScene second{kFrames + 5, /*level=*/2, Dumping()};
+
+private:
+    std::vector<std::string> Dumping() const
+    {
+        return {"DEBUG_EGL_PROFILER_DUMPSCOPEDATA=true", "ZYV_DEVICE_ROOT=" + device.Path().string()};
+    }
+};
+INSTANTIATE_TEST_SUITE_P(, LiveTraceAfterAKilledHost, Bool(), LiveTraceAfterAKilledHost::Name);
+
+TEST_P(LiveTraceAfterAKilledHost, HasTheDrawsOfEveryFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        TakeOverFromAKilledHost("stages", [&] { return profiler.StartDrawcallTrace(&kAnyMetric, 1); }));
+
+    std::vector<uint64_t> ids(Scene::kClears + Scene::kDraws);
+    std::iota(ids.begin(), ids.end(), 1);
+    std::vector<uint64_t> idleIds(2 * ids.size());
+    std::iota(idleIds.begin(), idleIds.end(), 1);
+    const auto idleFrames = [&](const BurstScene& scene) {
+        return FramesOfLength(DrawIdsOf(drawcalls, scene.Pid()), idleIds.size()).size();
+    };
+    const auto poll = [&] { EXPECT_EQ(profiler.PollDrawcallTrace(drawcalls, false), kStatusSuccess); };
+    ASSERT_TRUE(WaitFor([&] { return poll(), idleFrames(first) > 2 && idleFrames(second) > 2; }))
+        << idleFrames(first) << " and " << idleFrames(second) << " frames with their draws";
+    StartBursts();
+    ASSERT_TRUE(WaitFor([&] { return poll(), AreBurstsSent(); }));
+    EXPECT_EQ(profiler.StopDrawcallTrace(drawcalls), kStatusSuccess);
+
+    for (const auto& [scene, frames] : {std::pair(&first, kFrames), std::pair(&second, kFrames + 5)})
+    {
+        const DrawIds traced = DrawIdsOf(drawcalls, scene->Pid());
+        EXPECT_EQ(FramesOfLength(traced, ids.size()), DrawIds(frames, ids));
+        EXPECT_THAT(traced, Each(AnyOf(ids, idleIds)));
+        EXPECT_THAT(TracedModes(*scene),
+                    ElementsAre(ZyvStream::kScopeModeRenderingStages, ZyvStream::kScopeModeDrawcalls));
+    }
+}
+
+TEST_P(LiveTraceAfterAKilledHost, HasThePassesOfEveryFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(TakeOverFromAKilledHost("drawcalls", [&] { return profiler.StartRenderingStagesTrace(); }));
+
+    ASSERT_NO_FATAL_FAILURE(PollUntilStreaming(first));
+    ASSERT_NO_FATAL_FAILURE(PollUntilStreaming(second));
+    StartBursts();
+    ASSERT_TRUE(WaitFor([&] { return PollStages() == kStatusSuccess && AreBurstsSent(); }));
+    EXPECT_EQ(StopStages(), kStatusSuccess);
+
+    for (const auto& [scene, frames] : {std::pair(&first, kFrames), std::pair(&second, kFrames + 5)})
+    {
+        ExpectBurst(*scene, frames);
+        EXPECT_THAT(TracedModes(*scene),
+                    ElementsAre(ZyvStream::kScopeModeDrawcalls, ZyvStream::kScopeModeRenderingStages));
+    }
 }
 
 }  // namespace

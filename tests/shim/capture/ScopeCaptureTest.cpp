@@ -168,6 +168,63 @@ TEST_F(ScopeCapture, AContextCreatedDuringATraceJoinsIt)
     StopTrace();
 }
 
+// A host that starts its trace where another left one running would take the old one's buffers for its own.
+TEST_F(ScopeCapture, AStartDuringATraceBeginsItAfreshInItsOwnModeAndSendsNothingMoreOfTheOld)
+{
+    StartWithoutSync();
+    StartTrace();
+    EXPECT_EQ(BuffersSentInFrames(2), 2U);
+
+    host->Set(kTokenScopeStart, kScopeModeRenderingStages);
+    driver.Swap();
+    EXPECT_EQ(configuredMode, kScopeModeRenderingStages);
+    host->Sync();
+    EXPECT_THAT(host->TakeAll(kTokenScopeBuffer), IsEmpty());
+    driver.Swap();
+    EXPECT_EQ(host->Take(kTokenScopeBuffer).header.argument, 0U);
+    StopTrace();
+}
+
+// Also when the application draws no frame until the next host has come, and started a trace of its own or not.
+TEST_F(ScopeCapture, AHostThatGoesTakesItsTraceWithItAndTheNextHostGetsNothingOfIt)
+{
+    StartWithoutSync();
+    for (const bool nextStarts : {false, true})
+    {
+        SCOPED_TRACE(nextStarts ? "the next host starts a trace" : "the next host waits");
+        StartTrace();
+        host->TakeAll(kTokenScopeBuffer);
+        host->Vanish();
+        ConnectHost();
+        if (nextStarts)
+            host->Set(kTokenScopeStart, kScopeModeRenderingStages);
+        driver.ClearCalls();
+        driver.Swap();
+        host->Sync();
+        EXPECT_THAT(host->TakeAll(kTokenScopeBuffer), IsEmpty());
+        EXPECT_FALSE(host->Has(kTokenScopeStopped));
+        EXPECT_EQ(driver.Count(Entry::kDrvScopeReleaseBuffer), 7U) << "the session goes on";
+
+        EXPECT_EQ(BuffersSentInFrames(2), nextStarts ? 2U : 0U);
+        if (nextStarts)
+            StopTrace();
+    }
+}
+
+// As the scopetest switch's, which a connection that goes without a word, as a port scanner's, must not end.
+TEST_F(ScopeCapture, ATraceThatNoHostAskedForOutlastsAHostThatGoes)
+{
+    const ScopedVariable test("DEBUG_EGL_PROFILER_SCOPETEST", "1");
+    StartWithoutSync();
+    driver.Swap();
+    host->Vanish();
+    driver.ClearCalls();
+    driver.Swap();
+    driver.Swap();
+    EXPECT_EQ(driver.Count(Entry::kDrvScopeReadBuffer), 2U);
+    EXPECT_EQ(driver.Count(Entry::kDrvScopeReleaseBuffer), 0U);
+}
+
 TEST_F(ScopeCapture, WhicheverServiceFailsNothingIsSentAndTheStopIsConfirmed)
 {
     StartWithoutSync();
