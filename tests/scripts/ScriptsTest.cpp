@@ -209,13 +209,19 @@ TEST_F(ScriptsOnAFreshMachine, TheBuildLeavesNothingUndoneWhateverStatusNinjaIsT
     const fs::path& project = m_project.Path();
     std::ofstream(project / "CMakePresets.json") << R"({"version": 3, "configurePresets": [
         {"name": "release", "generator": "Ninja", "binaryDir": "${sourceDir}/build/release"}]})";
-    std::ofstream(project / "CMakeLists.txt")
-        << "cmake_minimum_required(VERSION 3.25)\nproject(Tiny CXX)\nadd_executable(tiny tiny.cpp)\n";
-    // A first build, and one after the source has changed.
-    for (const char* source : {"int main() {}\n", "int main() { return 0; }\n"})
+    // A first build, one after the source has changed, and one after the CMake files have: that one configures again
+    // before it counts what there is to build.
+    const std::string lists =
+        "cmake_minimum_required(VERSION 3.25)\nproject(Tiny CXX)\nadd_executable(tiny tiny.cpp)\n";
+    std::ofstream(project / "CMakeLists.txt") << lists;
+    std::ofstream(project / "other.cpp") << "int main() {}\n";
+    for (const char* source : {"int main() {}\n", "int main() { return 0; }\n", ""})
     {
         SCOPED_TRACE(source);
-        std::ofstream(project / "tiny.cpp") << source;
+        if (*source != '\0')
+            std::ofstream(project / "tiny.cpp") << source;
+        else
+            std::ofstream(project / "CMakeLists.txt") << lists << "add_executable(other other.cpp)\n";
         ChildProcess build = Run({Script("build")}, {"NINJA_STATUS=%p ", "CI="});
         ASSERT_EQ(build.Wait(), 0) << build.Output();
         EXPECT_THAT(build.Output(), HasSubstr("Building everything in build/release: 2 compiler and linker runs"));
