@@ -154,7 +154,7 @@ void ShimConnection::StartCapture(uint32_t pid, uint32_t flags, uint32_t scopeMo
     if (flags & kCaptureSnapshot)
         StartSnapshot(*record, pid, verbose);
     if (flags & kCaptureScopeTrace)
-        StartScopeTrace(*record, pid, {.scopeMode = scopeMode});
+        StartScopeTrace(*record, pid, {.scopeMode = scopeMode, .frameDelimiters = std::nullopt});
 }
 
 void ShimConnection::StartScopeTrace(uint32_t pid, const ScopeTraceSetup& setup)

@@ -322,7 +322,7 @@ TEST(StoppedTrace, IsNotStartedAgainWhenTheConnectionComesBack)
     events.Take();
     CutConnectionsToShims();
     const EventRecorder::Events heard = HeardUntil(
-        events, scene, [&](const auto& heard) { return CountStartingWith(heard, "connected" + tail + " ") != 0; });
+        events, scene, [&](const auto& sofar) { return CountStartingWith(sofar, "connected" + tail + " ") != 0; });
     ASSERT_THAT(heard, Contains("disconnected" + tail));
     EXPECT_THAT(EventsOverTwoReports(events, scene), Each(Not(StartsWith("buffer "))));
 }
