@@ -45,6 +45,20 @@ bool CaptureDoubleBuffer::Append(uint32_t pid, ZyvStream::Bytes token, const std
     return true;
 }
 
+bool CaptureDoubleBuffer::TakeOver(CaptureDoubleBuffer& older)
+{
+    const std::scoped_lock lock(m_fillingMutex, older.m_fillingMutex);
+    if (older.m_filling.Size() == 0)
+        return true;
+    // Under the older header: its tokens came first, and a batch has one header.
+    const bool joined = m_filling.Size() == 0 || older.m_filling.Append(m_filling.Data() + sizeof(CaptureHeader),
+                                                                        m_filling.Size() - sizeof(CaptureHeader));
+    if (joined)
+        std::swap(m_filling, older.m_filling);
+    older.m_filling.Reset();
+    return joined;
+}
+
 void CaptureDoubleBuffer::Swap(CapturedBuffer* out)
 {
     // Its lock may be the very one that is needed below.

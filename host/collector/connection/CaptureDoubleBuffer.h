@@ -33,6 +33,10 @@ public:
     // Calls `onAppended` under the filling lock. False when there is no room for the token.
     bool Append(uint32_t pid, ZyvStream::Bytes token, const std::function<void()>& onAppended);
 
+    // Begins this batch with what `older` has collected and nobody has taken, which it lets go of. False when there is
+    // no room for both, and then what `older` had is dropped.
+    [[nodiscard]] bool TakeOver(CaptureDoubleBuffer& older);
+
     // Hands out what has been collected, which drops the previous batch. With a null `out` it drops the collected.
     void Swap(CapturedBuffer* out);
 
@@ -43,7 +47,8 @@ public:
 private:
     bool BeginBatch(uint32_t pid);
 
-    // Both locks nest in the manager's; where both are needed they are taken together.
+    // Both locks nest in the manager's; where both are needed they are taken together, as are two buffers' filling
+    // locks.
     std::mutex m_fillingMutex;  // guards the next two
     ByteBuffer m_filling;
     std::optional<CaptureHeader> m_fileHeader;

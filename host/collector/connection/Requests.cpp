@@ -235,11 +235,27 @@ void ShimConnection::StopCapture(uint32_t pid)
         EnableSnapshotFiles(pid, false);
 }
 
+// The caller holds the manager's lock. The requests follow a process to its newest connection, but the ones before it
+// may hold buffers that no swap has taken yet, and may read more until they see their end. All of them came before
+// what the newest one has received, and go ahead of it, oldest first.
+void ShimConnection::TakeOverEarlierCaptures(ConnectionRecord& newest)
+{
+    for (ConnectionRecord& earlier : m_records)
+    {
+        if (&earlier == &newest)
+            return;
+        if (earlier.identified && earlier.pid == newest.pid && !newest.capture.TakeOver(earlier.capture))
+            LogError(kConnectionTag, "[pid:%u] The capture buffer is full. Dropping an earlier connection's buffers.",
+                     newest.pid.load());
+    }
+}
+
 void ShimConnection::SwapCaptureBuffer(uint32_t pid, CapturedBuffer* out)
 {
     const std::lock_guard lock(m_mutex);
     if (ConnectionRecord* const record = FindRecord(pid))
     {
+        TakeOverEarlierCaptures(*record);
         record->SetState(CaptureBufferState::Filling);
         record->capture.Swap(out);
     }

@@ -144,6 +144,7 @@ private:
 
     ConnectionRecord* FindRecord(uint32_t pid) const;
     ConnectionRecord* FindRecordToCapture(uint32_t pid) const;
+    void TakeOverEarlierCaptures(ConnectionRecord& newest);
     template <typename Action>
     void ForEachAddressee(uint32_t pid, Action&& action);
     void SendRequest(uint32_t pid, uint32_t argument, uint32_t id, ZyvStream::Bytes payload = {});

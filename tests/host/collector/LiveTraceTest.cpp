@@ -305,6 +305,32 @@ TEST_P(LiveTrace, KeepsItsDelimitersInAProcessWhoseConnectionComesBackInMidTrace
     expectFramesOfOnePass();
 }
 
+// The burst reaches this host, and the connection breaks before a poll has taken it. The polls then follow the
+// process's new connection, and must still hand over what came by the old one.
+TEST_P(LiveTrace, KeepsTheFramesThatCameBeforeTheConnectionBrokeInMidTrace)
+{
+    log = LogRecorder::Install(CoreUtils::LogLevel::Debug);
+    BurstScene scene(kFrames);
+    ASSERT_NO_FATAL_FAILURE(Select(scene));
+    ASSERT_EQ(profiler.StartRenderingStagesTrace(), kStatusSuccess);
+    ASSERT_NO_FATAL_FAILURE(PollUntilStreaming(scene));
+
+    // No poll from the burst until the connection is back. Buffers go out in order: two that come after the burst is
+    // drawn follow it.
+    const std::string received = PidTag(scene) + "Received GPUScopeAPI buffer";
+    scene.StartBurst();
+    ASSERT_TRUE(WaitFor([&] { return scene.IsBurstSent(); })) << scene.Output();
+    const size_t buffers = CountMessages(*log, received);
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(*log, received) >= buffers + 2; })) << scene.Output();
+    CutConnectionsToShims();
+
+    const std::string connected = PidTag(scene) + "Completed a connection to process";
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(*log, connected) == 2; })) << scene.Output();
+    EXPECT_EQ(StopStages(), kStatusSuccess);
+    ExpectBurst(scene, kFrames);
+    ExpectOrderlyExit(scene);
+}
+
 // Were it traced again, the buffers would be kept, as those of this host's own trace.
 TEST(StoppedTrace, IsNotStartedAgainWhenTheConnectionComesBack)
 {

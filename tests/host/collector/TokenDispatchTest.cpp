@@ -221,4 +221,24 @@ TEST_F(TokenDispatch, EachBatchOfScopeBuffersHasOneHeaderWithTheClockOffset)
     EXPECT_FALSE(batch.lock.owns_lock());
 }
 
+// The process's connection breaks and comes back in mid-trace. The polls follow the new one, and hand over first what
+// the old one received, even what it read after the new one had identified itself.
+TEST_F(TokenDispatch, HandsOverWhatABrokenConnectionReceivedAheadOfWhatTheNewOneDid)
+{
+    const auto buffer = [](uint64_t context) { return ScopeBufferToken(context, ScopeStreamBuilder().Bytes()); };
+    StartTrace();
+    Dispatch(buffer(1));
+    ConnectionRecord& comeBack = connection.CreateConnectionRecord(kNoSocket);
+    connection.DispatchToken(comeBack, IdentificationToken(kPid, "app"));
+    Dispatch(buffer(2));
+    connection.DispatchToken(comeBack, buffer(3));
+    connection.ReceiveTokens(record, [](std::span<uint8_t>) { return false; });
+
+    CapturedBuffer batch;
+    connection.SwapCaptureBuffer(kPid, &batch);
+    ByteReader reader({batch.data, batch.size});
+    ASSERT_TRUE(reader.Read<CaptureHeader>());
+    EXPECT_EQ(Join({reader.Rest()}), Join({buffer(1), buffer(2), buffer(3)}));
+}
+
 }  // namespace
