@@ -159,7 +159,7 @@ bool KeepsFile(const ProfilerContextState& starter)
 }
 
 // A kept file waits on the device for a host, should this one have gone. False when the file could not be
-// written, or named, and is gone.
+// written, or named, or its transfer begun, and is gone.
 bool DeliverFile(ProfilerContextState& starter)
 {
     std::unique_ptr<SnapshotFileRecord> record = std::move(starter.captureRecord);
@@ -170,8 +170,7 @@ bool DeliverFile(ProfilerContextState& starter)
         WyxOsUtils::LogSystem("Could not write the snapshot");
         return false;
     }
-    StartSnapshotTransfer(std::move(record));
-    return true;
+    return StartSnapshotTransfer(std::move(record));
 }
 
 void FinishSnapshot(ProfilerShimState& state, const ProfilerContextState& ending)

@@ -9,6 +9,7 @@
 #include <ZyvProfiler/OsUtils.h>
 
 #include <atomic>
+#include <memory>
 
 namespace ZyvShim
 {
@@ -44,61 +45,92 @@ std::optional<uint64_t> MeasureFile(FILE* stream)
     return size;
 }
 
-bool SendChunks(FILE* stream, uint32_t transferId, uint64_t size)
+// All that a transfer needs to go through to its end, once it has begun.
+struct Transfer
 {
+    std::unique_ptr<SnapshotFileRecord> record;
+    uint64_t size = 0;
+    uint32_t id = 0;
     HeapBlock buffer;
-    if (!buffer.Reserve(kChunkSize))
-        return false;
-    for (FileChunk chunk = {.transferId = transferId}; chunk.offset < size; chunk.offset += chunk.length)
+};
+
+// Null when the transfer cannot begin: what would end it before its first token is found out here, on the
+// application's thread, so that the snapshot can still be refused.
+std::unique_ptr<Transfer> PrepareTransfer(std::unique_ptr<SnapshotFileRecord> record)
+{
+    const std::optional<uint64_t> size = MeasureFile(record->Stream());
+    if (!size)
     {
-        const size_t wanted = std::min<uint64_t>(kChunkSize, size - chunk.offset);
-        chunk.length = static_cast<uint32_t>(std::fread(buffer.Data(), 1, wanted, stream));
-        if (chunk.length == 0 || !Send(kTokenFileChunk, BytesOf(chunk), {buffer.Data(), chunk.length}))
+        WyxOsUtils::LogSystem("Could not read the snapshot");
+        return nullptr;
+    }
+    std::unique_ptr<Transfer> transfer(new (std::nothrow) Transfer{.record = std::move(record), .size = *size});
+    if (!transfer || !transfer->buffer.Reserve(kChunkSize))
+        return nullptr;
+    const std::optional<uint32_t> id = NextTransferId();
+    if (!id)
+        return nullptr;
+    transfer->id = *id;
+    return transfer;
+}
+
+bool SendChunks(const Transfer& transfer)
+{
+    FILE* const stream = transfer.record->Stream();
+    uint8_t* const buffer = transfer.buffer.Data();
+    for (FileChunk chunk = {.transferId = transfer.id}; chunk.offset < transfer.size; chunk.offset += chunk.length)
+    {
+        const size_t wanted = std::min<uint64_t>(kChunkSize, transfer.size - chunk.offset);
+        chunk.length = static_cast<uint32_t>(std::fread(buffer, 1, wanted, stream));
+        if (chunk.length == 0 || !Send(kTokenFileChunk, BytesOf(chunk), {buffer, chunk.length}))
             return false;
     }
     return true;
 }
 
 // The host knows a broken transfer by its missing end. The file is complete: that was made sure before it came here.
-void SendFile(const SnapshotFileRecord& file)
+void SendFile(const Transfer& transfer)
 {
-    const std::optional<uint64_t> size = MeasureFile(file.Stream());
-    if (!size)
-        return WyxOsUtils::LogSystem("Could not read the snapshot");
-    const std::optional<uint32_t> id = NextTransferId();
-    if (id && Send(kTokenFileBegin, BytesOf(FileBegin{.transferId = *id, .fileSize = *size})) &&
-        SendChunks(file.Stream(), *id, *size))
-        Send(kTokenFileEnd, BytesOf(FileEnd{.transferId = *id}));
+    if (Send(kTokenFileBegin, BytesOf(FileBegin{.transferId = transfer.id, .fileSize = transfer.size})) &&
+        SendChunks(transfer))
+        Send(kTokenFileEnd, BytesOf(FileEnd{.transferId = transfer.id}));
 }
 
-void FinishTransfer(const SnapshotFileRecord* record)
+void FinishTransfer(const Transfer* transfer)
 {
-    delete record;
+    delete transfer;
     --g_runningTransfers;
     g_runningTransfers.notify_all();
 }
 
 void* TransferSnapshotFile(void* argument)
 {
-    const auto* const record = static_cast<SnapshotFileRecord*>(argument);
-    SendFile(*record);
-    FinishTransfer(record);
+    const auto* const transfer = static_cast<Transfer*>(argument);
+    SendFile(*transfer);
+    FinishTransfer(transfer);
     return nullptr;
 }
 
 }  // namespace
 
-void StartSnapshotTransfer(std::unique_ptr<SnapshotFileRecord> record)
+bool StartSnapshotTransfer(std::unique_ptr<SnapshotFileRecord> record)
 {
     // Now, so that not even a process that is killed during the transfer leaves the file behind.
     record->Unlink();
 
+    std::unique_ptr<Transfer> transfer = PrepareTransfer(std::move(record));
+    if (!transfer)
+        return false;
     ++g_runningTransfers;
-    SnapshotFileRecord* const handedOn = record.release();
+    Transfer* const handedOn = transfer.release();
     if (const std::optional<pthread_t> thread = StartThread(TransferSnapshotFile, handedOn))
+    {
         pthread_detach(*thread);
-    else
-        FinishTransfer(handedOn);
+        return true;
+    }
+    WyxOsUtils::LogSystem("Could not start the snapshot's transfer");
+    FinishTransfer(handedOn);
+    return false;
 }
 
 void AwaitSnapshotTransfers()

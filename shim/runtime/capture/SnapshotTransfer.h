@@ -8,8 +8,10 @@
 namespace ZyvShim
 {
 
-// The file, which is complete, is gone afterwards, however the transfer ends.
-void StartSnapshotTransfer(std::unique_ptr<SnapshotFileRecord> record);
+// The file, which is complete, is gone afterwards, however the transfer ends. False when the transfer cannot
+// begin, and nothing has been sent: the file cannot be read, there is no server, or no thread for the transfer.
+// The file is measured and the transfer numbered on the calling thread.
+[[nodiscard]] bool StartSnapshotTransfer(std::unique_ptr<SnapshotFileRecord> record);
 
 // For after the server has stopped, when every transfer fails at its next send. The caller must not hold the
 // shim lock.

@@ -51,17 +51,25 @@ std::vector<std::string> AnnouncedScreenshots(TestHost& host)
     return paths;
 }
 
-std::vector<std::filesystem::path> Leftovers(const DeviceRoot& device)
+std::vector<OpenFile> OpenFiles(const DeviceRoot& device)
 {
-    std::vector<std::filesystem::path> files = device.Files();
+    std::vector<OpenFile> files;
     const std::string root = std::filesystem::canonical(device.Path());
     for (const auto& descriptor : std::filesystem::directory_iterator("/proc/self/fd"))
     {
         std::error_code closedMeanwhile;
         const std::filesystem::path file = std::filesystem::read_symlink(descriptor, closedMeanwhile);
         if (file.string().starts_with(root))
-            files.push_back(file);
+            files.push_back({std::stoi(descriptor.path().filename()), file});
     }
+    return files;
+}
+
+std::vector<std::filesystem::path> Leftovers(const DeviceRoot& device)
+{
+    std::vector<std::filesystem::path> files = device.Files();
+    for (const OpenFile& open : OpenFiles(device))
+        files.push_back(open.path);
     return files;
 }
 

@@ -29,6 +29,15 @@ Transfer ReceiveTransfer(TestHost& host);
 // The paths of every screenshot that the shim has announced so far: empty for one that could not be made.
 std::vector<std::string> AnnouncedScreenshots(TestHost& host);
 
+struct OpenFile
+{
+    int descriptor = -1;
+    std::filesystem::path path;
+};
+
+// The files that this process has open on the device, with or without a name.
+std::vector<OpenFile> OpenFiles(const DeviceRoot& device);
+
 // The device's files, and those that this process still has open there, with or without a name.
 std::vector<std::filesystem::path> Leftovers(const DeviceRoot& device);
 

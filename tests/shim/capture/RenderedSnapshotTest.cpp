@@ -3,10 +3,13 @@
 #include "protocol/Endpoints.h"
 #include "protocol/FrameKind.h"
 #include "tests/shim/capture/RenderedCaptureTest.h"
+#include "tests/support/RefusedCalls.h"
 
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -155,6 +158,57 @@ TEST_F(RenderedSnapshotTest, IsRefusedWithoutAPlaceForItsFileAndTakenOnceThereIs
     StartSnapshot(context, kKeep);
     context.Swap();
     EXPECT_THAT(FetchSnapshot(), testing::Not(IsEmpty()));
+}
+
+TEST_F(RenderedSnapshotTest, AStreamedOneWhoseTransferCannotBeginIsRefusedAndTheNextOneDeliveredWhole)
+{
+    using Refusals = std::vector<Refusal>;
+    using RefusalsFor = std::function<Refusals(int file)>;
+    const struct
+    {
+        const char* what;
+        RefusalsFor refusals;
+    } cases[] = {
+        {"no thread for the transfer",
+         [](int) {
+             return Refusals{{SYS_clone3, EAGAIN}, {SYS_clone, EAGAIN}};
+         }},
+        {"a file whose size cannot be read",
+         [](int file) {
+             return Refusals{{SYS_lseek, ESPIPE, Argument(0, static_cast<uint64_t>(file))}};
+         }},
+    };
+    // A streamed snapshot of one frame, taken on a thread of its own, whose swap that ends it is made under the
+    // refusals for the snapshot's file. False when they cannot be had.
+    const auto takeSnapshot = [&](const RefusalsFor& refusalsFor) {
+        context.Release();
+        const bool refused = std::async(std::launch::async, [&] {
+                                 context.MakeCurrent();
+                                 StartSnapshot(context, kStream);
+                                 glClearStencil(1);
+                                 const bool made = RefuseOnThisThread(refusalsFor(OpenFiles(device).at(0).descriptor));
+                                 context.Swap();
+                                 context.Release();
+                                 return made;
+                             }).get();
+        context.MakeCurrent();
+        return refused;
+    };
+    for (const auto& [what, refusals] : cases)
+    {
+        SCOPED_TRACE(what);
+        if (!takeSnapshot(refusals))
+            GTEST_SKIP() << "system calls cannot be refused here";
+        EXPECT_EQ(host.Take(kTokenSnapshotRefused).header.argument, IdOf(context));
+        EXPECT_THAT(host.TakeAll(kTokenFileBegin), IsEmpty());
+        EXPECT_THAT(Leftovers(device), IsEmpty());
+
+        ASSERT_TRUE(takeSnapshot([](int) { return Refusals{}; }));
+        EXPECT_THAT(RecordIds(ReceiveTransfer(host).contents),
+                    ElementsAre(kTokenDriverRecord, CallOf(Entry::glClearStencil), CallOf(Entry::eglSwapBuffers)));
+        EXPECT_THAT(host.TakeAll(kTokenSnapshotRefused), IsEmpty());
+        EXPECT_TRUE(WaitFor([&] { return Leftovers(device).empty(); }));
+    }
 }
 
 TEST_F(RenderedSnapshotTest, AKeptOneWhoseHostVanishesInMidCaptureIsOnTheDeviceWhole)

@@ -1,6 +1,7 @@
 #include "shim/runtime/utils/Files.h"
 #include "shim/runtime/utils/LogTag.h"
 #include "tests/support/Environment.h"
+#include "tests/support/RefusedCalls.h"
 #include "tests/support/WaitFor.h"
 
 #include <ZyvProfiler/OsUtils.h>
@@ -8,9 +9,6 @@
 #include <ZyvProfiler/WyxMutex.h>
 
 #include <gmock/gmock.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,7 +18,6 @@
 #include <cstddef>
 #include <fstream>
 #include <future>
-#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -196,57 +193,6 @@ TEST(OsUtils, ATemporaryFileGoesIntoTheFirstDirectoryThatAllowsIt)
         EXPECT_EQ(std::filesystem::path(path).parent_path(), expected);
         EXPECT_THAT(std::filesystem::path(path).filename(), MatchesRegex("[0-9a-f]+\\.tmp"));
     }
-}
-
-// One argument of a system call, as the kernel sees it.
-struct Argument
-{
-    uint32_t index;
-    const void* value;
-};
-
-// A system call that fails with an error, as it does where the kernel or the filesystem lacks it; with an
-// argument, only the calls that pass that.
-struct Refusal
-{
-    uint32_t call;
-    uint32_t error;
-    std::optional<Argument> only = std::nullopt;
-};
-
-void AddRefusal(std::vector<sock_filter>& program, const Refusal& refusal)
-{
-    // Each jump that does not match skips the rest of this refusal.
-    constexpr uint8_t kArgumentTest = 4;
-    const auto loadWord = [](uint32_t offset) -> sock_filter { return BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset); };
-    const auto jumpUnless = [](uint32_t value, uint8_t skipped) -> sock_filter {
-        return BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, skipped);
-    };
-    program.push_back(loadWord(offsetof(seccomp_data, nr)));
-    program.push_back(jumpUnless(refusal.call, refusal.only ? kArgumentTest + 1 : 1));
-    if (refusal.only)
-    {
-        // The low word first, as the kernel stores the arguments on the machines that these tests run on.
-        const auto value = reinterpret_cast<uint64_t>(refusal.only->value);
-        const auto offset =
-            static_cast<uint32_t>(offsetof(seccomp_data, args) + refusal.only->index * sizeof(uint64_t));
-        program.push_back(loadWord(offset));
-        program.push_back(jumpUnless(static_cast<uint32_t>(value), 3));
-        program.push_back(loadWord(offset + sizeof(uint32_t)));
-        program.push_back(jumpUnless(static_cast<uint32_t>(value >> 32U), 1));
-    }
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | refusal.error));
-}
-
-// For the calling thread alone. False when that cannot be had, as under an emulator.
-bool RefuseOnThisThread(const std::vector<Refusal>& refusals)
-{
-    std::vector<sock_filter> program;
-    for (const Refusal& refusal : refusals)
-        AddRefusal(program, refusal);
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog filter = {static_cast<unsigned short>(program.size()), program.data()};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
 std::filesystem::path NameIn(const std::filesystem::path& folder, uint32_t number)
