@@ -170,4 +170,26 @@ TEST(ProfileScript, SaysWhichProgramHoldsTheShimsPort)
     close(holder);
 }
 
+TEST(ProfileScript, NamesNoOtherHostWhereNoProcessButItsOwnHoldsTheProgram)
+{
+    // Its own connection to a program that never says who it is; and a host's end that no process holds, as that
+    // of a host that lets go of the program while this one looks.
+    const std::pair<const char*, const char*> cases[] = {
+        {"silent", "Accepted a host."},
+        {"unheld", "Holds a connection whose host end no process holds."},
+    };
+    for (const auto& [mode, holds] : cases)
+    {
+        SCOPED_TRACE(mode);
+        ChildProcess script = Profile({ZYV_STAND_IN_SHIM, mode});
+        EXPECT_TRUE(WaitFor([&] { return script.Output().find("Still waiting") != std::string::npos; }));
+        kill(-script.Pid(), SIGINT);
+        EXPECT_EQ(script.Wait(), 1);
+        const std::string output = script.Output();
+        EXPECT_THAT(output, AllOf(HasSubstr(holds), HasSubstr("zyv_host: the program never connected"),
+                                  Not(HasSubstr("another host"))));
+        EXPECT_LT(output.find(holds), output.find("Still waiting")) << output;
+    }
+}
+
 }  // namespace
