@@ -63,7 +63,7 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
         EXPECT_EQ(script.Wait(), 0) << script.Output();
         const std::string output = script.Output();
         EXPECT_THAT(output, AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]"),
-                                  HasSubstr("Frame 1 is the first frame begun after the trace started"),
+                                  HasSubstr("Frame 1 is the frame under way when the trace started"),
                                   Not(HasSubstr("Could not read maximum GPU clock"))));
         // The program's own last lines, then the report.
         EXPECT_LT(output.find("Checksum"), output.find("Context 0x")) << output;
