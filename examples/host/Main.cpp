@@ -95,7 +95,8 @@ std::optional<PortUser> FindOtherHost(int wanted)
 }
 
 // Null when interrupted or when it has ended. The group counts because a program is often started by a wrapper script.
-// `otherHost` is the last host seen holding the program.
+// `otherHost` is the last host found holding the program: a look that finds none, as when that host has just let go,
+// leaves it as it was.
 std::shared_ptr<ProcessInfo> WaitForApplication(ZyvProfilerGL& profiler, int wanted, std::optional<PortUser>& otherHost)
 {
     const auto start = std::chrono::steady_clock::now();

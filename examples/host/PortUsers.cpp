@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,8 @@ namespace
 // In the kernel's socket tables.
 constexpr char kListenState[] = "0A";
 constexpr char kEstablishedState[] = "01";
+// The inode of a socket that no process holds open any more, as while it closes.
+constexpr char kNoInode[] = "0";
 
 struct Directory
 {
@@ -38,6 +41,7 @@ struct TcpSocket
     std::string local;
     std::string remote;
     std::string state;
+    uid_t uid = 0;  // of the process that made it
     std::string inode;
 
     uint16_t LocalPort() const
@@ -58,10 +62,10 @@ std::vector<TcpSocket> ReadTcpSockets()
         while (std::getline(lines, line))
         {
             std::istringstream fields(line);
-            std::string slot, queues, timer, retransmits, uid, timeout;
+            std::string slot, queues, timer, retransmits, timeout;
             TcpSocket socket;
-            fields >> slot >> socket.local >> socket.remote >> socket.state >> queues >> timer >> retransmits >> uid >>
-                timeout >> socket.inode;
+            fields >> slot >> socket.local >> socket.remote >> socket.state >> queues >> timer >> retransmits >>
+                socket.uid >> timeout >> socket.inode;
             if (fields)
                 sockets.push_back(std::move(socket));
         }
@@ -82,13 +86,16 @@ std::vector<std::string> Processes()
     return processes;
 }
 
-// The inodes of the sockets that the process holds; none where its descriptors may not be read.
-std::vector<std::string> SocketsOf(const std::string& process)
+// The inodes of the sockets that the process holds: none once it has ended, and nothing at all where its
+// descriptors may not be read.
+std::optional<std::vector<std::string>> SocketsOf(const std::string& process)
 {
     constexpr std::string_view kSocketLink = "socket:[";
     std::vector<std::string> inodes;
     const std::string folder = "/proc/" + process + "/fd";
     const Directory descriptors(folder);
+    if (descriptors.handle == nullptr && (errno == EACCES || errno == EPERM))
+        return std::nullopt;
     while (const dirent* entry = descriptors.handle != nullptr ? readdir(descriptors.handle) : nullptr)
     {
         char target[64];
@@ -105,17 +112,27 @@ bool Contains(const std::vector<std::string>& list, const std::string& item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-PortUser FindHolder(const std::string& inode)
+// Nothing when no process holds the socket: it may have been let go since the tables were read, or it may not
+// have been accepted yet. Only a socket that another user made, where some processes may not be looked into, is
+// another user's.
+std::optional<PortUser> FindHolder(const TcpSocket& socket)
 {
+    if (socket.inode == kNoInode)
+        return std::nullopt;
+    bool someHidden = false;
     for (const std::string& process : Processes())
     {
-        if (!Contains(SocketsOf(process), inode))
+        const std::optional<std::vector<std::string>> held = SocketsOf(process);
+        someHidden |= !held;
+        if (!held || !Contains(*held, socket.inode))
             continue;
         std::string name;
         std::getline(std::ifstream("/proc/" + process + "/comm"), name);
-        return {static_cast<pid_t>(std::atoi(process.c_str())), name};
+        return PortUser{static_cast<pid_t>(std::atoi(process.c_str())), name};
     }
-    return {};
+    if (someHidden && socket.uid != geteuid())
+        return PortUser{};
+    return std::nullopt;
 }
 
 // The inodes of the sockets that the application and the processes of its group hold.
@@ -127,7 +144,7 @@ std::vector<std::string> SocketsOfGroup(pid_t application)
         const pid_t pid = std::atoi(process.c_str());
         if (pid != application && getpgid(pid) != application)
             continue;
-        const std::vector<std::string> held = SocketsOf(process);
+        const std::vector<std::string> held = SocketsOf(process).value_or(std::vector<std::string>());
         inodes.insert(inodes.end(), held.begin(), held.end());
     }
     return inodes;
@@ -140,7 +157,7 @@ std::optional<PortUser> FindPortOwner(uint16_t port)
     for (const TcpSocket& socket : ReadTcpSockets())
     {
         if (socket.state == kListenState && socket.LocalPort() == port)
-            return FindHolder(socket.inode);
+            return FindHolder(socket);
     }
     return std::nullopt;
 }
@@ -156,10 +173,11 @@ std::optional<PortUser> FindConnectedPeer(pid_t application, uint16_t port)
         // The other end is the socket whose addresses are the same, the other way round.
         for (const TcpSocket& peer : sockets)
         {
-            if (peer.local == accepted.remote && peer.remote == accepted.local)
-                return FindHolder(peer.inode);
+            if (peer.local != accepted.remote || peer.remote != accepted.local)
+                continue;
+            if (std::optional<PortUser> holder = FindHolder(peer))
+                return holder;
         }
-        return PortUser{};
     }
     return std::nullopt;
 }

@@ -97,7 +97,8 @@ void StageReport::PrintFirstPasses(const Context& context)
     if (context.passes > context.firstPasses.size())
         std::printf("%5s\n", "...");
     std::puts(
-        "\nFrame 1 is the first frame begun after the trace started; the program's earlier ones are not counted.\n"
+        "\nFrame 1 is the frame under way when the trace started, which may have begun earlier: what it drew before\n"
+        "the start is not timed, and the program's earlier frames are not counted.\n"
         "Each row is a render pass: the size of its surface and how the GPU drew it (Direct: straight to memory;\n"
         "Binning: tile by tile), when it began after the first pass, its GPU time, and that time by stage.");
 }

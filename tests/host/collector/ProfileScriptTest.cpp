@@ -63,7 +63,7 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
         EXPECT_EQ(script.Wait(), 0) << script.Output();
         const std::string output = script.Output();
         EXPECT_THAT(output, AllOf(ContainsRegex("[1-9][0-9]* frames"), ContainsRegex("32x24 Direct +Render +[1-9]"),
-                                  HasSubstr("Frame 1 is the first frame begun after the trace started"),
+                                  HasSubstr("Frame 1 is the frame under way when the trace started"),
                                   Not(HasSubstr("Could not read maximum GPU clock"))));
         // The program's own last lines, then the report.
         EXPECT_LT(output.find("Checksum"), output.find("Context 0x")) << output;
@@ -168,6 +168,28 @@ TEST(ProfileScript, SaysWhichProgramHoldsTheShimsPort)
     EXPECT_THAT(script.Output(), HasSubstr("TCP port 20817, on which the program waits for a host, is taken by " +
                                            name + " (pid " + std::to_string(getpid()) + ")"));
     close(holder);
+}
+
+TEST(ProfileScript, NamesNoOtherHostWhereNoProcessButItsOwnHoldsTheProgram)
+{
+    // Its own connection to a program that never says who it is; and a host's end that no process holds, as that
+    // of a host that lets go of the program while this one looks.
+    const std::pair<const char*, const char*> cases[] = {
+        {"silent", "Accepted a host."},
+        {"unheld", "Holds a connection whose host end no process holds."},
+    };
+    for (const auto& [mode, holds] : cases)
+    {
+        SCOPED_TRACE(mode);
+        ChildProcess script = Profile({ZYV_STAND_IN_SHIM, mode});
+        EXPECT_TRUE(WaitFor([&] { return script.Output().find("Still waiting") != std::string::npos; }));
+        kill(-script.Pid(), SIGINT);
+        EXPECT_EQ(script.Wait(), 1);
+        const std::string output = script.Output();
+        EXPECT_THAT(output, AllOf(HasSubstr(holds), HasSubstr("zyv_host: the program never connected"),
+                                  Not(HasSubstr("another host"))));
+        EXPECT_LT(output.find(holds), output.find("Still waiting")) << output;
+    }
 }
 
 }  // namespace
