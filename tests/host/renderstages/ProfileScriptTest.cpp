@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 namespace ZyvTest
@@ -22,7 +23,10 @@ protected:
     static ChildProcess Profile(const std::string& file, std::vector<std::string> command,
                                 std::vector<std::string> variables = {})
     {
-        command.insert(command.begin(), {ZYV_SOURCE_DIR "/scripts/profile", "--perfetto", file});
+        // The script leads a process group of its own, as a command typed at a terminal does, and takes SIGINT
+        // although tests that run in the background inherit it ignored.
+        command.insert(command.begin(), {"env", "--default-signal=INT", "setsid", ZYV_SOURCE_DIR "/scripts/profile",
+                                         "--perfetto", file});
         variables.emplace_back("ZYV_BUILD_DIR=" ZYV_BINARY_DIR);
         return ChildProcess(command, variables);
     }
@@ -31,20 +35,32 @@ protected:
     const std::string m_file = m_folder.Path() / "a trace";
 };
 
+// The number that follows the text in the output, or -1.
+int NumberAfter(const std::string& output, const std::string& text)
+{
+    const size_t at = output.find(text);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + text.size());
+}
+
 TEST_F(ProfileToPerfetto, LeavesAWholeTraceWhenInterrupted)
 {
     ChildProcess script = Profile(m_file, {ZYV_SCENE, "--frames", "0", "--size", "64x48"});
     ASSERT_TRUE(WaitFor([&] { return !RecordedTrace(m_file).Packets().empty(); }, kRenderDeadline)) << script.Output();
-    script.Signal(SIGTERM);
+    // Ctrl-C at a terminal reaches the whole process group.
+    kill(-script.Pid(), SIGINT);
     ASSERT_EQ(script.Wait(), 0) << script.Output();
 
     const RecordedTrace trace(m_file);
     trace.ExpectNoProtocolErrors();
     const std::vector<RenderStage> stages = RenderStagesOf(trace);
     const auto surfaces = std::count_if(stages.begin(), stages.end(), std::mem_fn(&RenderStage::IsSurface));
-    EXPECT_THAT(script.Output(), HasSubstr("Recorded " + std::to_string(surfaces) + " surfaces"));
+    const std::string output = script.Output();
+    // Both passes of every frame that the scene rendered, up to its last.
+    EXPECT_EQ(surfaces, 2 * NumberAfter(output, "Rendered ")) << output;
+    EXPECT_THAT(output, HasSubstr("Recorded " + std::to_string(surfaces) + " surfaces with their stages. Open " +
+                                  m_file + " in the Perfetto viewer."));
     // The library's log, which tells of what a workstation lacks, is left out as when the stages are printed.
-    EXPECT_THAT(script.Output(), Not(HasSubstr("Could not read maximum GPU clock")));
+    EXPECT_THAT(output, Not(HasSubstr("Could not read maximum GPU clock")));
 }
 
 // Run by root as through sudo, where a link would let the trace overwrite a file that the user may not write.
