@@ -20,13 +20,15 @@ using testing::Not;
 class ProfileToPerfetto : public TracingServiceTest
 {
 protected:
+    // `runner` comes first, such as a command that runs the rest as another user.
     static ChildProcess Profile(const std::string& file, std::vector<std::string> command,
-                                std::vector<std::string> variables = {})
+                                std::vector<std::string> variables = {}, std::vector<std::string> runner = {})
     {
         // The script leads a process group of its own, as a command typed at a terminal does, and takes SIGINT
         // although tests that run in the background inherit it ignored.
         command.insert(command.begin(), {"env", "--default-signal=INT", "setsid", ZYV_SOURCE_DIR "/scripts/profile",
                                          "--perfetto", file});
+        command.insert(command.begin(), runner.begin(), runner.end());
         variables.emplace_back("ZYV_BUILD_DIR=" ZYV_BINARY_DIR);
         return ChildProcess(command, variables);
     }
@@ -104,23 +106,46 @@ TEST_F(ProfileToPerfetto, ReplacesALinkUnderTheTracesNameAndLeavesItsTargetAsItW
 
 TEST_F(ProfileToPerfetto, SaysWhyItFails)
 {
+    constexpr uid_t kUser = 4245;  // of no name, which the script then gives as a number
+    const std::string folder = m_folder.Path();
+    const std::string cannotRecord = "cannot record to '";
+    std::ofstream(folder + "/a file") << "kept";
+    std::filesystem::create_directory(folder + "/locked");
+    chmod((folder + "/locked").c_str(), 0555);
+    // Root in a user namespace of its own, as where a user runs the tests, cannot become another user.
+    const bool asAnotherUser =
+        geteuid() == 0 && chown((folder + "/a file").c_str(), kUser, kUser) == 0 && chmod(folder.c_str(), 0755) == 0;
     const struct
     {
         std::string file;
         const char* program;
-        const char* message;
+        std::string message;
+        bool byAnotherUser = false;
     } cases[] = {
         {m_file, "true", "the trace holds no render stage"},
         {m_file, "false", "the program ended with exit status 1"},
-        {m_folder.Path() / "missing" / "trace", "true", "cannot record to"},
+        {folder + "/missing/trace", "true",
+         cannotRecord + folder + "/missing/trace': there is no folder '" + folder + "/missing'"},
+        {folder + "/a file/trace", "true",
+         cannotRecord + folder + "/a file/trace': '" + folder + "/a file' is a file, not a folder"},
+        {folder, "true", cannotRecord + folder + "': '" + folder + "' is a folder"},
+        {folder + "/locked/trace", "true",
+         cannotRecord + folder + "/locked/trace': '" + folder + "/locked' may not be written by " +
+             std::to_string(kUser),
+         true},
         {"", "true", "--perfetto needs the name of a file"},
     };
     for (const auto& c : cases)
     {
-        ChildProcess script = Profile(c.file, {c.program});
+        if (c.byAnotherUser && !asAnotherUser)
+            continue;
+        const std::vector<std::string> runner = {"setpriv", "--reuid=" + std::to_string(kUser),
+                                                 "--regid=" + std::to_string(kUser), "--clear-groups"};
+        ChildProcess script = Profile(c.file, {c.program}, {}, c.byAnotherUser ? runner : std::vector<std::string>{});
         EXPECT_EQ(script.Wait(), 1) << c.message;
         EXPECT_THAT(script.Output(), HasSubstr(c.message));
     }
+    EXPECT_EQ(ReadText(folder + "/a file"), "kept");
 }
 
 }  // namespace
