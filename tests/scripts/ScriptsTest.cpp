@@ -241,20 +241,37 @@ TEST_F(ScriptsOnAFreshMachine, AStepSaysOneLineAndShowsItsOutputOnlyWhenItFails)
 TEST_F(ScriptsOnAFreshMachine, TheBuildLeavesNothingUndoneWhateverStatusNinjaIsToldToPrint)
 {
     const fs::path& project = m_project.Path();
+    ChildProcess cores({"nproc"});
+    ASSERT_EQ(cores.Wait(), 0);
     // A first build, one after the source has changed, and one after the CMake files have: that one configures again
-    // before it counts what there is to build.
+    // before it counts what there is to build. Each runs as many at a time as CMake is told, or one a core.
+    const struct
+    {
+        const char* source;
+        const char* parallelLevel;
+        std::string atATime;
+    } cases[] = {
+        {"int main() {}\n", "", cores.Output().substr(0, cores.Output().find('\n'))},
+        {"int main() { return 0; }\n", "1", "1"},
+        {"", "3", "3"},
+    };
     WriteSmallProject();
     std::ofstream(project / "other.cpp") << "int main() {}\n";
-    for (const char* source : {"int main() {}\n", "int main() { return 0; }\n", ""})
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(source);
-        if (*source != '\0')
-            std::ofstream(project / "tiny.cpp") << source;
+        SCOPED_TRACE(c.source);
+        if (*c.source != '\0')
+            std::ofstream(project / "tiny.cpp") << c.source;
         else
             std::ofstream(project / "CMakeLists.txt") << kTinyLists << "add_executable(other other.cpp)\n";
-        ChildProcess build = Run({Script("build")}, {"NINJA_STATUS=%p ", "CI="});
+        ChildProcess build =
+            Run({Script("build")},
+                {"NINJA_STATUS=%p ", "CI=", std::string("CMAKE_BUILD_PARALLEL_LEVEL=") + c.parallelLevel});
         ASSERT_EQ(build.Wait(), 0) << build.Output();
-        EXPECT_THAT(build.Output(), HasSubstr("Building everything in build/release: 2 compiler and linker runs"));
+        EXPECT_THAT(build.Output(),
+                    HasSubstr("Building everything in build/release: 2 compiler and linker runs, under a "
+                              "minute with " +
+                              c.atATime + " at a time\n"));
         ChildProcess plan({"ninja", "-C", project / "build/release", "-n"});
         EXPECT_EQ(plan.Wait(), 0);
         EXPECT_THAT(plan.Output(), HasSubstr("ninja: no work to do."));
