@@ -18,6 +18,41 @@ offer_help() {
     exit 0
 }
 
+# at_exit COMMAND [ARG...]
+# Runs the command, with its arguments as they are now, as the script ends, however it ends; the last one given runs
+# first.
+exit_commands=()
+at_exit() {
+    exit_commands=("$(printf '%q ' "$@")" "${exit_commands[@]}")
+    trap run_exit_commands EXIT
+}
+
+run_exit_commands() {
+    local command
+    for command in "${exit_commands[@]}"; do eval "$command" || true; done
+}
+
+# What a run as root makes in build/ is given to the owner of the checkout, where that is another user, as through
+# sudo: the owner's next run must be able to write there.
+give_build_to_checkout_owner() {
+    [[ -d $root/build ]] || return 0
+    find "$root/build" -user 0 -exec chown -h --reference="$root" -- {} + 2>/dev/null
+}
+if ((EUID == 0)) && [[ $(stat -c %u -- "$root") != 0 ]]; then at_exit give_build_to_checkout_owner; fi
+
+# A run as root by an older version of the scripts left build/ to root. Whatever this user may not write there is
+# named, with the way to give it back, before the run writes there and fails on it in the shell's own words.
+require_writable_build() {
+    ((EUID != 0)) && [[ -d $root/build ]] || return 0
+    local blocker user group
+    blocker=$(find "$root/build" ! -user "$EUID" ! -writable -print -quit 2>/dev/null) || true
+    [[ -n $blocker ]] || return 0
+    user=$(id -un 2>/dev/null) || user=$EUID
+    group=$(id -gn 2>/dev/null) || group=$(id -g)
+    fail "'$blocker' belongs to $(stat -c %U -- "$blocker"), perhaps from a run through sudo, and $user may not" \
+        "write there: give build/ back with 'sudo chown -R $user:$group $(printf %q "$root/build")' and run this again"
+}
+
 # What the steps of a run print, such as installing packages or building, goes to one log for the script that the
 # user started, to which the scripts that it runs add. A copy of the scripts in another project keeps its own.
 if [[ ${ZYV_LOG:-} != "$root/build/logs/"* ]]; then
@@ -26,10 +61,12 @@ if [[ ${ZYV_LOG:-} != "$root/build/logs/"* ]]; then
     export ZYV_LOG ZYV_LOG_HEADER
 fi
 
-# The log is emptied by the first step of a run.
+# The log is emptied by the first step of a run, which is the first to write in build/.
 open_log() {
+    [[ $(head -n 1 "$ZYV_LOG" 2>/dev/null) != "$ZYV_LOG_HEADER" ]] || return 0
+    require_writable_build
     mkdir -p "${ZYV_LOG%/*}"
-    [[ $(head -n 1 "$ZYV_LOG" 2>/dev/null) == "$ZYV_LOG_HEADER" ]] || echo "$ZYV_LOG_HEADER" >"$ZYV_LOG"
+    echo "$ZYV_LOG_HEADER" >"$ZYV_LOG"
 }
 
 # step TEXT COMMAND...

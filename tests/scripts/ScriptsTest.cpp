@@ -2,9 +2,12 @@
 #include "tests/support/ChildProcess.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace ZyvTest;
@@ -16,6 +19,29 @@ namespace
 
 const fs::path kScripts = ZYV_SOURCE_DIR "/scripts";
 const fs::path kStubs = ZYV_SOURCE_DIR "/tests/scripts/stubs";
+const char* const kTinyLists =
+    "cmake_minimum_required(VERSION 3.25)\nproject(Tiny CXX)\nadd_executable(tiny tiny.cpp)\n";
+
+// Gives the folder and all that it holds to the user, links themselves included; false where that is refused.
+bool GiveAway(const fs::path& folder, uid_t user)
+{
+    bool given = lchown(folder.c_str(), user, user) == 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        given = given && lchown(entry.path().c_str(), user, user) == 0;
+    return given;
+}
+
+std::set<uid_t> OwnersIn(const fs::path& folder)
+{
+    std::set<uid_t> owners;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    {
+        struct stat status = {};
+        if (lstat(entry.path().c_str(), &status) == 0)
+            owners.insert(status.st_uid);
+    }
+    return owners;
+}
 
 TEST(Scripts, EachAnswersHelpWithItsUsage)
 {
@@ -60,6 +86,14 @@ protected:
     }
 
     std::string Script(const char* name) const { return m_project.Path() / "scripts" / name; }
+
+    // A project of one small program, for the build script to build for real.
+    void WriteSmallProject() const
+    {
+        std::ofstream(m_project.Path() / "CMakePresets.json") << R"({"version": 3, "configurePresets": [
+            {"name": "release", "generator": "Ninja", "binaryDir": "${sourceDir}/build/release"}]})";
+        std::ofstream(m_project.Path() / "CMakeLists.txt") << kTinyLists;
+    }
 
     // What a fetched or linked program says when run.
     std::string RunTool(const char* name) const
@@ -207,28 +241,89 @@ TEST_F(ScriptsOnAFreshMachine, AStepSaysOneLineAndShowsItsOutputOnlyWhenItFails)
 TEST_F(ScriptsOnAFreshMachine, TheBuildLeavesNothingUndoneWhateverStatusNinjaIsToldToPrint)
 {
     const fs::path& project = m_project.Path();
-    std::ofstream(project / "CMakePresets.json") << R"({"version": 3, "configurePresets": [
-        {"name": "release", "generator": "Ninja", "binaryDir": "${sourceDir}/build/release"}]})";
+    ChildProcess cores({"nproc"});
+    ASSERT_EQ(cores.Wait(), 0);
     // A first build, one after the source has changed, and one after the CMake files have: that one configures again
-    // before it counts what there is to build.
-    const std::string lists =
-        "cmake_minimum_required(VERSION 3.25)\nproject(Tiny CXX)\nadd_executable(tiny tiny.cpp)\n";
-    std::ofstream(project / "CMakeLists.txt") << lists;
-    std::ofstream(project / "other.cpp") << "int main() {}\n";
-    for (const char* source : {"int main() {}\n", "int main() { return 0; }\n", ""})
+    // before it counts what there is to build. Each runs as many at a time as CMake is told, or one a core.
+    const struct
     {
-        SCOPED_TRACE(source);
-        if (*source != '\0')
-            std::ofstream(project / "tiny.cpp") << source;
+        const char* source;
+        const char* parallelLevel;
+        std::string atATime;
+    } cases[] = {
+        {"int main() {}\n", "", cores.Output().substr(0, cores.Output().find('\n'))},
+        {"int main() { return 0; }\n", "1", "1"},
+        {"", "3", "3"},
+    };
+    WriteSmallProject();
+    std::ofstream(project / "other.cpp") << "int main() {}\n";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        if (*c.source != '\0')
+            std::ofstream(project / "tiny.cpp") << c.source;
         else
-            std::ofstream(project / "CMakeLists.txt") << lists << "add_executable(other other.cpp)\n";
-        ChildProcess build = Run({Script("build")}, {"NINJA_STATUS=%p ", "CI="});
+            std::ofstream(project / "CMakeLists.txt") << kTinyLists << "add_executable(other other.cpp)\n";
+        ChildProcess build =
+            Run({Script("build")},
+                {"NINJA_STATUS=%p ", "CI=", std::string("CMAKE_BUILD_PARALLEL_LEVEL=") + c.parallelLevel});
         ASSERT_EQ(build.Wait(), 0) << build.Output();
-        EXPECT_THAT(build.Output(), HasSubstr("Building everything in build/release: 2 compiler and linker runs"));
+        EXPECT_THAT(build.Output(),
+                    HasSubstr("Building everything in build/release: 2 compiler and linker runs, under a "
+                              "minute with " +
+                              c.atATime + " at a time\n"));
         ChildProcess plan({"ninja", "-C", project / "build/release", "-n"});
         EXPECT_EQ(plan.Wait(), 0);
         EXPECT_THAT(plan.Output(), HasSubstr("ninja: no work to do."));
     }
+}
+
+// Root, as through sudo, in a checkout of a user's, and then that user after a change of source.
+TEST_F(ScriptsOnAFreshMachine, ARunAsRootLeavesTheBuildToTheCheckoutsOwnerOrTheNextRunSaysWhatHoldsTheWay)
+{
+    constexpr uid_t kUser = 4244;  // of no name, as the advice then gives numbers
+    const fs::path& project = m_project.Path();
+    const fs::path build = project / "build";
+    WriteSmallProject();
+    std::ofstream(project / "tiny.cpp") << "int main() {}\n";
+    // Root in a user namespace of its own, as where a user runs the tests, can give nothing away.
+    if (geteuid() != 0 || !GiveAway(project, kUser))
+        GTEST_SKIP() << "only root that may give files away can run the scripts as another user";
+
+    ChildProcess asRoot = Run({Script("build")}, {"SUDO_UID=4244", "SUDO_GID=4244", "SUDO_USER=alice", "CI="});
+    ASSERT_EQ(asRoot.Wait(), 0) << asRoot.Output();
+    EXPECT_THAT(OwnersIn(build), ElementsAre(kUser));
+
+    const auto runAsUser = [&](const char* script) {
+        ChildProcess run = Run({"setpriv", "--reuid=4244", "--regid=4244", "--clear-groups", Script(script)}, {"CI="});
+        const std::optional<int> status = run.Wait();
+        return std::pair(status.value_or(-1), run.Output());
+    };
+    const auto changeTheSource = [&] { std::ofstream(project / "tiny.cpp", std::ios::app) << "// changed\n"; };
+    changeTheSource();
+    auto [status, output] = runAsUser("build");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_THAT(output, HasSubstr("Building everything in build/release: 2 compiler and linker runs"));
+
+    // As a run as root by an older version of the scripts left it: each script that would write there says so.
+    ASSERT_TRUE(GiveAway(build, 0));
+    changeTheSource();
+    const std::string giveBack = "chown -R 4244:4244 " + build.string();
+    for (const char* script : {"build", "get-tracing-service"})
+    {
+        std::tie(status, output) = runAsUser(script);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(output, std::string(script) + ": '" + build.string() +
+                              "' belongs to root, perhaps from a run through sudo, and 4244 may not write there: "
+                              "give build/ back with 'sudo " +
+                              giveBack + "' and run this again\n");
+    }
+
+    // As it advises.
+    ChildProcess given({"sh", "-c", giveBack});
+    ASSERT_EQ(given.Wait(), 0) << given.Output();
+    std::tie(status, output) = runAsUser("build");
+    EXPECT_EQ(status, 0) << output;
 }
 
 TEST_F(ScriptsOnAFreshMachine, BenchmarksShowTheLibrarysLogOnlyWhenTheyFail)

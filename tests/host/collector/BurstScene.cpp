@@ -1,6 +1,7 @@
 #include "tests/host/collector/BurstScene.h"
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <thread>
 
@@ -45,8 +46,9 @@ void RenderBurst(const HeadlessContext& context, const Scene& scene, int frames)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
+    const std::chrono::milliseconds ending(argc == 3 ? std::stoi(argv[2]) : 0);
     std::signal(SIGUSR1, [](int) { ++requestedBursts; });
     std::signal(SIGUSR2, [](int) { pauseRequested = !pauseRequested; });
     std::signal(SIGTERM, [](int) { terminated = true; });
@@ -65,4 +67,9 @@ int main(int argc, char** argv)
             std::cout << "burst " << ++bursts << " sent" << std::endl;
         }
     }
+    if (ending.count() == 0)
+        return 0;
+    for (const auto end = std::chrono::steady_clock::now() + ending; std::chrono::steady_clock::now() < end;)
+        RenderIdleFrame(context, scene);
+    std::cout << "ended" << std::endl;
 }

@@ -1,8 +1,9 @@
 // A program whose frames can be counted exactly, although nobody can tell at which frame a trace begins.
 //
-// `burst_scene N` idles in frames that hold the example scene twice. On each SIGUSR1 it renders N frames that hold it
-// once, as fast as it can, and prints a line when the shim has sent them all. SIGUSR2 pauses it, as an application
-// that draws only on demand, and makes it go on again. SIGTERM ends it.
+// `burst_scene N [MS]` idles in frames that hold the example scene twice. On each SIGUSR1 it renders N frames that hold
+// it once, as fast as it can, and prints a line when the shim has sent them all. SIGUSR2 pauses it, as an application
+// that draws only on demand, and makes it go on again. SIGTERM ends it; given MS, only once it has gone on idling for
+// that many milliseconds, as a program that takes a while to end, and then it prints "ended" last.
 #pragma once
 
 #include "examples/scene/Scene.h"

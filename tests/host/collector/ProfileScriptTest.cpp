@@ -71,6 +71,19 @@ TEST(ProfileScript, PrintsTheStagesWhenTheProgramEndsOrOnCtrlCAndLeavesNothingBe
     }
 }
 
+// The host has a session of its own, so that Ctrl-C reaches it only through the script, once the program has ended.
+TEST(ProfileScript, PrintsTheLastLinesOfAProgramThatTakesAWhileToEndBeforeTheReport)
+{
+    ChildProcess script = Profile({ZYV_BURST_SCENE, "1", "500"});
+    ASSERT_GT(NumberAfter(script, "Tracing burst_scene (pid "), 0) << script.Output();
+
+    kill(-script.Pid(), SIGINT);
+    EXPECT_EQ(script.Wait(), 0) << script.Output();
+    const std::string output = script.Output();
+    EXPECT_THAT(output, AllOf(HasSubstr("\nended\n"), HasSubstr("Context 0x")));
+    EXPECT_LT(output.find("\nended\n"), output.find("Context 0x")) << output;
+}
+
 int ParentOf(int pid)
 {
     const std::string status = ReadText("/proc/" + std::to_string(pid) + "/stat");
