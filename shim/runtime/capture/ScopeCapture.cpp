@@ -109,7 +109,7 @@ void RequestScopeStop(ProfilerShimState& state)
     state.traceChangePending = true;
     state.traceWanted = false;
     state.hostAskedForTrace = true;
-    state.traceOrphaned = false;
+    state.silentStop = false;
 }
 
 void EndTraceOfGoneHost(ProfilerShimState& state)
@@ -118,6 +118,7 @@ void EndTraceOfGoneHost(ProfilerShimState& state)
         return;
     RequestScopeStop(state);
     state.traceOrphaned = true;
+    state.silentStop = true;
 }
 
 void CollectScopeData(ProfilerShimState& state, ProfilerThreadState& thread)
@@ -163,7 +164,7 @@ void UpdateScopeSession(ProfilerShimState& state, ProfilerThreadState& thread)
 
     if (api.State() == TraceState::Stopping)
     {
-        if (!std::exchange(state.traceOrphaned, false))
+        if (!std::exchange(state.silentStop, false))
             SendToken(ZyvStream::kTokenScopeStopped, ZyvStream::kScopeStoppedArgument);
         api.SetState(TraceState::Idle);
     }

@@ -185,29 +185,41 @@ TEST_F(ScopeCapture, AStartDuringATraceBeginsItAfreshInItsOwnModeAndSendsNothing
     StopTrace();
 }
 
-// Also when the application draws no frame until the next host has come, and started a trace of its own or not.
+// Also when the application draws no frame until the next host has come, and has waited, started a trace of its own
+// or asked for a stop, which it hears confirmed.
 TEST_F(ScopeCapture, AHostThatGoesTakesItsTraceWithItAndTheNextHostGetsNothingOfIt)
 {
-    StartWithoutSync();
-    for (const bool nextStarts : {false, true})
+    enum class Next
     {
-        SCOPED_TRACE(nextStarts ? "the next host starts a trace" : "the next host waits");
+        Waits,
+        Starts,
+        Stops,
+    };
+    StartWithoutSync();
+    for (const auto& [next, what] :
+         {std::pair(Next::Waits, "the next host waits"), std::pair(Next::Starts, "the next host starts a trace"),
+          std::pair(Next::Stops, "the next host stops a trace")})
+    {
+        SCOPED_TRACE(what);
         StartTrace();
         host->TakeAll(kTokenScopeBuffer);
         host->Vanish();
         ConnectHost();
-        if (nextStarts)
+        if (next == Next::Starts)
             host->Set(kTokenScopeStart, kScopeModeRenderingStages);
+        if (next == Next::Stops)
+            host->Command(kTokenScopeStop);
         driver.ClearCalls();
         driver.Swap();
         host->Sync();
         EXPECT_THAT(host->TakeAll(kTokenScopeBuffer), IsEmpty());
-        EXPECT_FALSE(host->Has(kTokenScopeStopped));
+        EXPECT_EQ(host->TakeAll(kTokenScopeStopped).size(), next == Next::Stops ? 1U : 0U);
         EXPECT_EQ(driver.Count(Entry::kDrvScopeReleaseBuffer), 7U) << "the session goes on";
 
-        EXPECT_EQ(BuffersSentInFrames(2), nextStarts ? 2U : 0U);
-        if (nextStarts)
+        EXPECT_EQ(BuffersSentInFrames(2), next == Next::Starts ? 2U : 0U);
+        if (next == Next::Starts)
             StopTrace();
+        EXPECT_FALSE(host->Has(kTokenScopeStopped));
     }
 }
 
