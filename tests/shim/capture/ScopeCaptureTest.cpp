@@ -140,17 +140,25 @@ TEST_F(ScopeCapture, AContextReportsItsActivityWhenItsSessionStarts)
     StopTrace();
 }
 
-TEST_F(ScopeCapture, AFrameBoundaryIsMarkedWhereTheApplicationEndsItsFramesNow)
+// As every count of the context's frames does, the trace takes the delimiter that the context last reported.
+TEST_F(ScopeCapture, AFrameBoundaryIsMarkedWhereTheContextsReportedDelimiterEndsItsFrames)
 {
     StartWithoutSync();
     host->Set(kTokenSetAutoDelimiter, 1);
     StartTrace();
-    driver.ClearCalls();
+    const auto flush = [&] {
+        driver.ClearCalls();
+        driver.Call<Entry::glFlush>();
+        const std::vector<DriverCall> marks = driver.Calls({Entry::kDrvScopeMarkDelimiter});
+        EXPECT_EQ(driver.Count(Entry::kDrvScopeDelimiter), marks.size());
+        return marks;
+    };
 
-    // The last report, at the session's start, saw no flush and chose nothing; the second flush makes them recur.
-    driver.Call<Entry::glFlush>();
-    driver.Call<Entry::glFlush>();
-    const std::vector<DriverCall> marks = driver.Calls({Entry::kDrvScopeMarkDelimiter});
+    // The report at the session's start saw no flush. The next, which the handshake makes due, sees them recur.
+    EXPECT_THAT(flush(), IsEmpty());
+    EXPECT_THAT(flush(), IsEmpty());
+    host->Sync();
+    const std::vector<DriverCall> marks = flush();
     ASSERT_EQ(marks.size(), 1U);
     EXPECT_EQ(marks[0].arguments[1], kFrameKindFlush | ZyvDriver::kScopeFrameMarker);
     StopTrace();
