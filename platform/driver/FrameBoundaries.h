@@ -17,9 +17,9 @@ struct FrameProgress
 
 // Decides where frames end.
 //
-// The shim tells of a delimiter twice: with a notice before it forwards the call, and with a mark after it. The
-// two can disagree, because it chooses afresh for each mark but only once a second for the notices. And until
-// a program has swapped twice, it takes the program's clears for the delimiter.
+// The shim tells of a delimiter twice: with a notice before it forwards the call, and with a mark after it. Ours
+// decides both at once, as the call begins; where a shim gives one without the other, the marks are followed. And
+// until a program has swapped twice, the shim may take the program's clears for the delimiter.
 class FrameBoundaries
 {
 public:

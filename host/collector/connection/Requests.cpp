@@ -209,8 +209,9 @@ void ShimConnection::SendScopeTraceSetup(ConnectionRecord& record, uint32_t pid,
     SendToken(record, 0, kTokenScopeStart, BytesOf(Setting{.value = setup.scopeMode}));
 }
 
-// The caller holds the manager's lock. Stopped, the trace leaves the application idle, so that a trace of this host's
-// own begins afresh: a start while one runs would restart its sessions in that trace's mode.
+// The caller holds the manager's lock. Left to run, the trace would go on costing the application its work and
+// sending buffers for this host to drop, for as long as the application runs. A trace of this host's own begins afresh
+// in its own mode whether this one has stopped or not.
 void ShimConnection::StopForeignScopeTrace(ConnectionRecord& record)
 {
     LogInfo(kConnectionTag, "[pid:%u] Stopping a GPU scope trace that this host did not start.", record.pid.load());

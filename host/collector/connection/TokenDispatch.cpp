@@ -139,7 +139,8 @@ void ShimConnection::Identify(ConnectionRecord& record, const ProcessIdentificat
             return;
         m_recordsByPid[identification.pid] = &record;
         // A process whose connection broke in mid-trace and came back is traced again. Its shim ended the trace, and
-        // reset its delimiters, as the connection broke.
+        // reset its delimiters, as the connection broke. A new process with the pid of a traced one that has ended is
+        // taken for it: its name could tell them apart only where neither program renames itself.
         if (const auto traced = m_tracedPids.find(identification.pid); traced != m_tracedPids.end())
         {
             LogInfo(kConnectionTag, "[pid:%u] Starting the GPU scope trace again on the new connection.",

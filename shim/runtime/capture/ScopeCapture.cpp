@@ -72,12 +72,13 @@ void TakeContextRequest(const ProfilerShimState& state, ProfilerThreadState& thr
         ReportContextActivity(state, &thread, context, Report::Forced);
 }
 
-void MarkFrameBoundary(const ProfilerShimState& state, const ProfilerContextState& context)
+// By the delimiters that every other count of the context's frames takes, of which its choice is the one that it last
+// reported: a choice made afresh at each call would part from the notices, and from a snapshot's frozen one.
+void MarkFrameBoundary(const ProfilerContextState& context)
 {
-    const uint32_t kind = context.currentFrameKind;
+    const uint32_t kind = context.frameEndingKind;
     const std::vector<uint32_t>& queued = context.scope->queuedBuffers;
-    const uint32_t mask = state.autoDelimiter ? ChooseAutoDelimiter(context) : state.frameDelimiterMask.Get();
-    if ((mask & kind) != 0 && !queued.empty())
+    if (kind != 0 && !queued.empty())
         CallDriver<Entry::kDrvScopeMarkDelimiter>(queued.back(), kind | ZyvDriver::kScopeFrameMarker);
 }
 
@@ -109,7 +110,7 @@ void RequestScopeStop(ProfilerShimState& state)
     state.traceChangePending = true;
     state.traceWanted = false;
     state.hostAskedForTrace = true;
-    state.traceOrphaned = false;
+    state.silentStop = false;
 }
 
 void EndTraceOfGoneHost(ProfilerShimState& state)
@@ -118,6 +119,7 @@ void EndTraceOfGoneHost(ProfilerShimState& state)
         return;
     RequestScopeStop(state);
     state.traceOrphaned = true;
+    state.silentStop = true;
 }
 
 void CollectScopeData(ProfilerShimState& state, ProfilerThreadState& thread)
@@ -137,7 +139,7 @@ void CollectScopeData(ProfilerShimState& state, ProfilerThreadState& thread)
         HeapBlock storage;
         DeliverScopeBlock(state, scope, ReadFinishedBuffer(scope, storage));
     }
-    if (MatchesDelimiter(DelimiterMask(state, context), context->currentFrameKind))
+    if (context->frameEndingKind != 0)
         CallDriver<Entry::kDrvScopeDelimiter>();
     if (!syncOffered)
         QueueScopeBuffer(scope);
@@ -158,12 +160,12 @@ void UpdateScopeSession(ProfilerShimState& state, ProfilerThreadState& thread)
         if (std::exchange(context->scope->requestPending, false))
             TakeContextRequest(state, thread, *context);
         if (api.State() == TraceState::Running)
-            MarkFrameBoundary(state, *context);
+            MarkFrameBoundary(*context);
     }
 
     if (api.State() == TraceState::Stopping)
     {
-        if (!std::exchange(state.traceOrphaned, false))
+        if (!std::exchange(state.silentStop, false))
             SendToken(ZyvStream::kTokenScopeStopped, ZyvStream::kScopeStoppedArgument);
         api.SetState(TraceState::Idle);
     }

@@ -19,7 +19,8 @@ void RequestScopeStart(ProfilerShimState& state, uint32_t scopeMode, TraceReques
 void RequestScopeStop(ProfilerShimState& state);  // only a host asks for one
 
 // A trace that a host has started ends when that host goes, and sends the next host neither buffers nor a stop: it
-// would take them for its own, and no host would read it meanwhile. Needs the shim lock.
+// would take them for its own, and no host would read it meanwhile. A next host that asks for a stop itself hears it
+// confirmed, and still gets no buffer. Needs the shim lock.
 void EndTraceOfGoneHost(ProfilerShimState& state);
 
 // Before a delimiter call reaches the driver: sends at most one finished buffer, and queues an empty one.

@@ -114,7 +114,7 @@ void BeginDelimiterCall(const ProfilerShimState& state, ProfilerThreadState& thr
 {
     context.delimiterCallTime = CallTime(&thread);
     ReportContextActivity(state, &thread, context, Report::WhenDue);
-    context.currentFrameKind = kind;
+    context.frameEndingKind = MatchesDelimiter(DelimiterMask(state, &context), kind) ? kind : 0;
 }
 
 bool IsFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread, uint32_t kind)

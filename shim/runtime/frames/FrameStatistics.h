@@ -22,7 +22,8 @@ enum class Report
 void ReportContextActivity(const ProfilerShimState& state, ProfilerThreadState* thread, ProfilerContextState& context,
                            Report report);
 
-// Notes the time and the kind of the call in progress, and reports when that is due.
+// Notes the time of the call in progress, reports when that is due, and then notes the call's kind if it ends a frame,
+// by a choice that the report may have renewed.
 void BeginDelimiterCall(const ProfilerShimState& state, ProfilerThreadState& thread, ProfilerContextState& context,
                         ZyvStream::FrameKind kind);
 
@@ -44,7 +45,7 @@ inline void CountFrameKind(ProfilerShimState& state, ProfilerThreadState& thread
 inline void EndDelimiterCall(ProfilerShimState& state, ProfilerThreadState& thread)
 {
     if (ProfilerContextState* const context = FindCurrentContextState(state, thread))
-        context->currentFrameKind = 0;
+        context->frameEndingKind = 0;
 }
 
 // The kinds of call that end the frames of a context, which may be null. A snapshot keeps those it began with.

@@ -119,15 +119,14 @@ uint32_t CountedFrameKinds(uint32_t groups)
 }
 
 // At level 3 the draws of a snapshot are counted, and those of the frames around it are not: against a second's
-// swaps, a few draws would pass for the rarest call that recurs, and so for the end of every frame.
+// swaps, a few draws would pass for the rarest call that recurs, and so for the end of every frame. The choice weighs
+// a kind only where both report periods counted it throughout. The current period becomes the previous one at the
+// next report, so marking it alone keeps the kind out until two whole periods have counted it.
 void NoteCountingChange(const ProfilerShimState& state, uint32_t before, uint32_t after)
 {
     const uint32_t changed = CountedFrameKinds(before) ^ CountedFrameKinds(after);
     for (const ContextReference& context : state.contexts)
-    {
         context->activity.steadilyCountedKinds &= ~changed;
-        context->previousActivity.steadilyCountedKinds &= ~changed;
-    }
 }
 
 }  // namespace

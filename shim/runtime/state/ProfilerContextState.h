@@ -68,7 +68,12 @@ struct ProfilerContextState
     Relaxed<bool> activityCounted;  // a delimiter call has been seen since the last report
     Relaxed<uint64_t> lastReportTime;
     Relaxed<uint64_t> delimiterCallTime;
-    Relaxed<uint32_t> currentFrameKind;                           // of the call in progress, else 0
+
+    // The kind of the call in progress when it ends a frame, by the delimiters as it began; else 0. A trace ends its
+    // frames by this alone: the driver hears of each end before the call and has it marked after it, and read twice,
+    // the delimiters could differ between the two, as the call can begin or end a snapshot and the host can change
+    // them meanwhile. So while a snapshot runs a trace keeps its frozen delimiters, and the two count the same frames.
+    Relaxed<uint32_t> frameEndingKind;
     Relaxed<uint32_t> autoDelimiterMask{kDefaultFrameDelimiter};  // never 0
 
     // The choice at the start of the running snapshot, which counts this context's frames by it to its end.

@@ -97,7 +97,8 @@ struct ProfilerShimState
     uint32_t scopeMode = 0;
     bool dumpScopeData = false;
     bool hostAskedForTrace = false;  // the last start or stop came from a host, whose trace ends when it goes
-    bool traceOrphaned = false;      // its host has gone: its stop is pending, and no host is sent anything of it
+    bool traceOrphaned = false;      // its host has gone: no host is sent a buffer of it, until one starts its own
+    bool silentStop = false;         // the pending stop is the shim's own, which no host has asked for or hears of
 
     // ---- Snapshots ----
     Relaxed<bool> captureOn;

@@ -176,7 +176,14 @@ TEST_F(Connection, ADeadConnectionIsForgottenUnderEveryPidButOneThatHasReconnect
 }
 
 // As when the shim has let go of a host that took too long to read. The shim ended the trace as the connection broke.
-TEST_F(Connection, AProcessThatComesBackInMidTraceIsTracedAgainAndGetsTheStop)
+// The process may have renamed itself meanwhile, or be a new one that has the pid of the traced one: the host, which
+// cannot tell which, takes either for the traced one.
+class Reconnection : public Connection, public WithParamInterface<const char*>
+{
+};
+INSTANTIATE_TEST_SUITE_P(, Reconnection, Values("app", "renamed"));
+
+TEST_P(Reconnection, OfAProcessInMidTraceTracesItAgainAndSendsItTheStop)
 {
     connection.emplace(&events, nullptr, /*localMode=*/false);
     {
@@ -189,7 +196,7 @@ TEST_F(Connection, AProcessThatComesBackInMidTraceIsTracedAgainAndGetsTheStop)
     ASSERT_TRUE(events.WaitForEvent("disconnected 7"));
 
     const FakeShim again = FakeShim::AcceptTcp();
-    again.Identify(7, "app");
+    again.Identify(7, GetParam());
     EXPECT_EQ(again.ReceiveUntil(kTokenScopeStart), (Request{kTokenScopeStart, 0, 8, kScopeModeRenderingStages}));
     again.Send(ScopeBufferToken(1, ScopeStreamBuilder().Bytes()));
     EXPECT_TRUE(events.WaitForEvent("buffer 7"));

@@ -5,6 +5,7 @@
 #include "tests/host/collector/BurstScene.h"
 #include "tests/host/collector/EventRecorder.h"
 #include "tests/host/collector/ProfilerFixture.h"
+#include "tests/shim/support/TestHost.h"
 #include "tests/support/ChildProcess.h"
 
 #include <netinet/in.h>
@@ -273,6 +274,26 @@ TEST(IdleHost, IsSentNothingOfTheTraceOfAKilledHost)
     const std::vector<std::string> heard = EventsOverTwoReports(events, scene);
     EXPECT_THAT(heard, Contains(StartsWith("connected " + std::to_string(scene.Pid()) + " ")));
     EXPECT_THAT(heard, Each(Not(AnyOf(StartsWith("buffer "), StartsWith("finished ")))));
+}
+
+// The shim ends the trace of a host that has gone, and the stop waits for the application's next frame. A host whose
+// first command is a stop, sent meanwhile, hears it confirmed once and gets nothing of the trace that it did not start.
+TEST(NextHost, WhoseFirstCommandIsAStopHearsItConfirmedOnceAndGetsNothingOfTheTraceOfAKilledHost)
+{
+    BurstScene scene(1);
+    ASSERT_NO_FATAL_FAILURE(KillAHostThatTraces({&scene}, "stages", /*pauseFirst=*/true));
+
+    TestHost next(ConnectOverTcp());
+    next.Command(ZyvStream::kTokenScopeStop);
+    scene.Resume();
+    next.Take(ZyvStream::kTokenScopeStopped);
+
+    // Over two more reports of the application's activity, which it makes as it renders.
+    next.TakeAll(ZyvStream::kTokenContextActivity);
+    next.Take(ZyvStream::kTokenContextActivity);
+    next.Take(ZyvStream::kTokenContextActivity);
+    EXPECT_THAT(next.TakeAll(ZyvStream::kTokenScopeStopped), IsEmpty());
+    EXPECT_THAT(next.TakeAll(ZyvStream::kTokenScopeBuffer), IsEmpty());
 }
 
 // The process's shim ends the trace and resets its delimiters when the connection breaks: the host sets it up again.

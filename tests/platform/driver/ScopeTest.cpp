@@ -1,10 +1,9 @@
 // The driver's scope streams, collected as the shim collects them and read by the host's own processor.
 #include "examples/scene/Scene.h"
-#include "host/scope/CaptureHeader.h"
-#include "host/scope/GLESTraceProcessor.h"
-#include "protocol/ByteReader.h"
 #include "protocol/FrameKind.h"
+#include "protocol/Records.h"
 #include "tests/platform/driver/DriverFixture.h"
+#include "tests/platform/driver/ScopeBatches.h"
 
 #include <chrono>
 
@@ -20,23 +19,7 @@ using testing::IsEmpty;
 using testing::SizeIs;
 using ZyvDriver::kScopeFrameMarker;
 
-using Batch = KVR::ContextTraceData;
-
-// A host may get each buffer in a batch of its own, and then knows nothing of the earlier ones.
-Batch Process(const std::vector<uint8_t>& stream)
-{
-    GPUScopeAPIBufferHeader header;
-    std::memcpy(header.blockStart, stream.data(), sizeof(header.blockStart));
-    EXPECT_EQ(header.blockStart[0], stream.size());
-
-    std::vector<uint8_t> capture(sizeof(CaptureHeader) + sizeof(ZYVSTREAMHeader));
-    for (const Bytes part : {BytesOf(header), Bytes(stream)})
-        std::copy(part.begin(), part.end(), std::back_inserter(capture));
-    KVR::TraceData data;
-    EXPECT_TRUE(
-        GLESTraceProcessor(nullptr, "", {}).ProcessTrace({}, kGpuScopeApiWyx, capture.data(), capture.size(), data));
-    return data[header.context];
-}
+using Batch = ScopeBatch;
 
 // The part of the shim that the driver sees of a trace. It makes do with one buffer, which proves that the
 // real one's queue does not grow.
@@ -60,7 +43,7 @@ struct Tracer
         uint32_t copied = 0;
         ASSERT_EQ(Own<Entry::kDrvScopeReadBuffer>()(buffer, size, stream.data(), &copied), 0U);
         ASSERT_EQ(copied, size);
-        batches.push_back(Process(stream));
+        batches.push_back(ProcessScopeStream(stream));
     }
 
     void Before(uint32_t kind)
@@ -124,21 +107,6 @@ protected:
 int64_t WallMicroseconds()
 {
     return std::chrono::system_clock::now().time_since_epoch() / std::chrono::microseconds(1);
-}
-
-// The marker of each pass that begins a frame, and 0 for each other pass.
-std::vector<uint32_t> FrameMarkers(const Batch& batch)
-{
-    std::vector<uint32_t> markers;
-    for (const KVR::TraceSurface& surface : batch.surfaces)
-    {
-        const auto& data = surface.dataPackets;
-        const bool begins = data.size() == 2 && data[0].marker == WyxGpuScopeMarkerTimeStampIB1 &&
-                            data[1].marker == WyxGpuScopeMarkerUser;
-        EXPECT_EQ(surface.frameMarkers.size(), begins ? 1U : 0U);
-        markers.push_back(begins ? data[1].payload[0] : 0);
-    }
-    return markers;
 }
 
 // A word for each pass, with a letter for each draw that the host found. It checks their ids on the way.

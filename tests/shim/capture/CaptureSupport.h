@@ -1,6 +1,7 @@
 // The host's part in a snapshot, and what a snapshot may not leave behind.
 #pragma once
 
+#include "protocol/FrameKind.h"
 #include "tests/shim/support/TestHost.h"
 #include "tests/support/Environment.h"
 
@@ -15,6 +16,18 @@ inline constexpr uint32_t kStream = 0;
 void RequestSnapshot(TestHost& host, uint32_t contextId, uint32_t delivery);
 
 void RequestScreenshots(TestHost& host, bool wanted = true);
+
+// A command that changes the delimiters, which a host may send while a snapshot by flushes and the host's mask runs.
+struct DelimiterSwitch
+{
+    const char* what;
+    ZyvStream::TokenId token;
+    uint32_t value;
+};
+inline constexpr DelimiterSwitch kDelimiterSwitches[] = {
+    {"another mask", ZyvStream::kTokenSetFrameDelimiters, ZyvStream::kFrameKindSwapBuffers},
+    {"the automatic choice", ZyvStream::kTokenSetAutoDelimiter, 1},
+};
 
 struct Transfer
 {

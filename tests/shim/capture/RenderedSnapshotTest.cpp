@@ -2,6 +2,7 @@
 #include "platform/driver/Driver.h"
 #include "protocol/Endpoints.h"
 #include "protocol/FrameKind.h"
+#include "tests/platform/driver/ScopeBatches.h"
 #include "tests/shim/capture/RenderedCaptureTest.h"
 #include "tests/support/RefusedCalls.h"
 
@@ -448,6 +449,52 @@ TEST_P(SnapshotDelimiterSwitchTest, OneThatATraceStartsDuringHoldsTheFramesOfThe
                                   }),
                      asBegun);
     host.Command(kTokenScopeStop);
+}
+
+// The kinds of call that began the frames of a trace, as its host reads them, and how many frames each began.
+std::map<uint32_t, int> FrameBeginnings(const std::vector<Token>& buffers)
+{
+    std::map<uint32_t, int> beginnings;
+    for (const Token& buffer : buffers)
+    {
+        for (const uint32_t marker :
+             FrameMarkers(ProcessScopeStream(Bytes(buffer.payload).subspan(sizeof(GPUScopeAPIBufferHeader)))))
+        {
+            if (marker != 0)
+                ++beginnings[marker & ~ZyvDriver::kScopeFrameMarker];
+        }
+    }
+    return beginnings;
+}
+
+// A trace that runs through the snapshot and stops in it counts its frames as the snapshot does, whatever the host
+// sends meanwhile: two frames for each of the application's.
+TEST_P(SnapshotDelimiterSwitchTest, ATraceThatItOverlapsEndsItsFramesByTheDelimiterItBeganWith)
+{
+    constexpr int kFramesInSnapshot = 5;
+    host.Set(kTokenSetFrameCount, 4 * kFramesInSnapshot);  // outlasts the trace
+    host.Command(kTokenScopeMetric, 0, BytesOf(ScopeMetricCommand{.add = 1}));
+    for (const DelimiterSwitch& change : kDelimiterSwitches)
+    {
+        SCOPED_TRACE(change.what);
+        host.Set(kTokenScopeStart, kScopeModeRenderingStages);
+        Render(2 * kCallsInFrame);
+        TakeSnapshot(kFrameKindFlush, [&] {
+            host.Set(change.token, change.value);
+            Render(kFramesInSnapshot * kCallsInFrame);
+            host.Command(kTokenScopeStop);
+            for (int call = 0; call < kCallsInFrame && !host.Has(kTokenScopeStopped); ++call)
+                Render(1);
+        });
+        const std::map<uint32_t, int> beginnings = FrameBeginnings(host.TakeAll(kTokenScopeBuffer));
+        EXPECT_EQ(host.TakeAll(kTokenScopeStopped).size(), 1U);
+        EXPECT_EQ(beginnings.count(kFrameKindSwapBuffers), 0U) << testing::PrintToString(beginnings);
+        EXPECT_GE(beginnings.contains(kFrameKindFlush) ? beginnings.at(kFrameKindFlush) : 0, 2 * kFramesInSnapshot)
+            << testing::PrintToString(beginnings);
+
+        host.Set(kTokenSetFrameDelimiters, kFrameKindFlush);
+        host.Set(kTokenSetAutoDelimiter, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SnapshotDelimiterSwitchTest, testing::Values("2", "3"));

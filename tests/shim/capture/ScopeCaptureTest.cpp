@@ -140,17 +140,25 @@ TEST_F(ScopeCapture, AContextReportsItsActivityWhenItsSessionStarts)
     StopTrace();
 }
 
-TEST_F(ScopeCapture, AFrameBoundaryIsMarkedWhereTheApplicationEndsItsFramesNow)
+// As every count of the context's frames does, the trace takes the delimiter that the context last reported.
+TEST_F(ScopeCapture, AFrameBoundaryIsMarkedWhereTheContextsReportedDelimiterEndsItsFrames)
 {
     StartWithoutSync();
     host->Set(kTokenSetAutoDelimiter, 1);
     StartTrace();
-    driver.ClearCalls();
+    const auto flush = [&] {
+        driver.ClearCalls();
+        driver.Call<Entry::glFlush>();
+        const std::vector<DriverCall> marks = driver.Calls({Entry::kDrvScopeMarkDelimiter});
+        EXPECT_EQ(driver.Count(Entry::kDrvScopeDelimiter), marks.size());
+        return marks;
+    };
 
-    // The last report, at the session's start, saw no flush and chose nothing; the second flush makes them recur.
-    driver.Call<Entry::glFlush>();
-    driver.Call<Entry::glFlush>();
-    const std::vector<DriverCall> marks = driver.Calls({Entry::kDrvScopeMarkDelimiter});
+    // The report at the session's start saw no flush. The next, which the handshake makes due, sees them recur.
+    EXPECT_THAT(flush(), IsEmpty());
+    EXPECT_THAT(flush(), IsEmpty());
+    host->Sync();
+    const std::vector<DriverCall> marks = flush();
     ASSERT_EQ(marks.size(), 1U);
     EXPECT_EQ(marks[0].arguments[1], kFrameKindFlush | ZyvDriver::kScopeFrameMarker);
     StopTrace();
@@ -185,29 +193,41 @@ TEST_F(ScopeCapture, AStartDuringATraceBeginsItAfreshInItsOwnModeAndSendsNothing
     StopTrace();
 }
 
-// Also when the application draws no frame until the next host has come, and started a trace of its own or not.
+// Also when the application draws no frame until the next host has come, and has waited, started a trace of its own
+// or asked for a stop, which it hears confirmed.
 TEST_F(ScopeCapture, AHostThatGoesTakesItsTraceWithItAndTheNextHostGetsNothingOfIt)
 {
-    StartWithoutSync();
-    for (const bool nextStarts : {false, true})
+    enum class Next
     {
-        SCOPED_TRACE(nextStarts ? "the next host starts a trace" : "the next host waits");
+        Waits,
+        Starts,
+        Stops,
+    };
+    StartWithoutSync();
+    for (const auto& [next, what] :
+         {std::pair(Next::Waits, "the next host waits"), std::pair(Next::Starts, "the next host starts a trace"),
+          std::pair(Next::Stops, "the next host stops a trace")})
+    {
+        SCOPED_TRACE(what);
         StartTrace();
         host->TakeAll(kTokenScopeBuffer);
         host->Vanish();
         ConnectHost();
-        if (nextStarts)
+        if (next == Next::Starts)
             host->Set(kTokenScopeStart, kScopeModeRenderingStages);
+        if (next == Next::Stops)
+            host->Command(kTokenScopeStop);
         driver.ClearCalls();
         driver.Swap();
         host->Sync();
         EXPECT_THAT(host->TakeAll(kTokenScopeBuffer), IsEmpty());
-        EXPECT_FALSE(host->Has(kTokenScopeStopped));
+        EXPECT_EQ(host->TakeAll(kTokenScopeStopped).size(), next == Next::Stops ? 1U : 0U);
         EXPECT_EQ(driver.Count(Entry::kDrvScopeReleaseBuffer), 7U) << "the session goes on";
 
-        EXPECT_EQ(BuffersSentInFrames(2), nextStarts ? 2U : 0U);
-        if (nextStarts)
+        EXPECT_EQ(BuffersSentInFrames(2), next == Next::Starts ? 2U : 0U);
+        if (next == Next::Starts)
             StopTrace();
+        EXPECT_FALSE(host->Has(kTokenScopeStopped));
     }
 }
 

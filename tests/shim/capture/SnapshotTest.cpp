@@ -1,5 +1,6 @@
 // When a snapshot starts and ends, and what ends one that would otherwise go on for ever.
 #include "tests/shim/capture/FakeCaptureTest.h"
+#include "tests/shim/support/FakeServices.h"
 
 #include <future>
 
@@ -305,6 +306,69 @@ TEST_F(SnapshotTest, HoldsTheShimLockAcrossADrawAndReleasesItOnEveryPath)
     host->Command(kTokenEndCapture);
     driver.Draw();
     expectLockFree("the draw that broke the snapshot off");
+}
+
+// Of a delimiter call of a trace: whether the driver heard before it that it ends a frame, and had it marked after.
+struct TracedCall
+{
+    bool noticed = false;
+    bool marked = false;
+
+    bool operator==(const TracedCall&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const TracedCall& call)
+    {
+        return out << (call.noticed ? "noticed" : "unnoticed") << (call.marked ? " and marked" : " and unmarked");
+    }
+};
+
+// Whatever the host sends while a snapshot runs, a trace that it overlaps ends its frames at the flushes that end the
+// snapshot's, to the snapshot's end; then by what the host has set.
+TEST_F(SnapshotTest, ATraceThatItOverlapsEndsItsFramesWhereItsOwnEnd)
+{
+    const auto traced = [&](auto call) {
+        driver.ClearCalls();
+        call();
+        return TracedCall{driver.Count(Entry::kDrvScopeDelimiter) != 0,
+                          driver.Count(Entry::kDrvScopeMarkDelimiter) != 0};
+    };
+    const auto swap = [&] { return traced([&] { driver.Swap(); }); };
+    const auto flush = [&] { return traced([&] { driver.Call<Entry::glFlush>(); }); };
+    constexpr TracedCall kFrameEnd = {true, true};
+    constexpr TracedCall kWithinFrame = {false, false};
+
+    AddFakeScope(driver, {20, 1, 2, 3, 4});
+    driver.Remove(Entry::kDrvScopeSync);  // so that a buffer is queued at each call, which a mark names
+    Connect();
+    host->Set(kTokenSetFrameCount, 4);
+    host->Command(kTokenScopeMetric, 0, BytesOf(ScopeMetricCommand{.add = 1}));
+    for (const auto& [what, token, value] : kDelimiterSwitches)
+    {
+        SCOPED_TRACE(what);
+        host->Set(kTokenSetFrameDelimiters, kFrameKindFlush);
+        host->Set(kTokenSetAutoDelimiter, 0);
+        host->Set(kTokenScopeStart, kScopeModeRenderingStages);
+        driver.Swap();
+        RequestSnapshot(*host, IdOf(context), kKeep);
+        EXPECT_EQ(flush(), kFrameEnd);
+        ASSERT_EQ(host->Take(kTokenSnapshotStarted).header.argument, IdOf(context));
+
+        host->Set(token, value);
+        std::vector<std::pair<TracedCall, TracedCall>> inSnapshot;
+        while (ZyvShim::GetProfilerShimState().captureOn && inSnapshot.size() < 10)
+        {
+            const TracedCall swapped = swap();
+            inSnapshot.emplace_back(swapped, flush());
+        }
+        EXPECT_THAT(inSnapshot,
+                    testing::AllOf(testing::Not(IsEmpty()), testing::Each(testing::Pair(kWithinFrame, kFrameEnd))));
+
+        // By whatever the host has set, each call that the driver hears of as a frame's end is marked, and no other.
+        for (const TracedCall after : {swap(), flush(), swap(), flush()})
+            EXPECT_EQ(after.noticed, after.marked);
+        host->Command(kTokenScopeStop);
+        driver.Swap();
+        EXPECT_EQ(host->TakeAll(kTokenScopeStopped).size(), 1U);
+    }
 }
 
 class CaptureFallbackTest : public SnapshotTest

@@ -110,9 +110,9 @@ TEST_F(FrameStatistics, AKindIsWeighedOnlyOverPeriodsThatItsWrappersSpan)
     render(2);
     EXPECT_EQ(host->Sync().at(6).As<ContextActivity>().delimiterMask, kFrameKindSwapBuffers);
 
-    // Once two whole periods have counted them, the draws are what recurs least.
+    // Once two whole periods have counted them, and not before, the draws are what recurs least.
     render(20);
-    host->Sync();
+    EXPECT_EQ(host->Sync().at(6).As<ContextActivity>().delimiterMask, kFrameKindSwapBuffers);
     render(20);
     EXPECT_EQ(host->Sync().at(6).As<ContextActivity>().delimiterMask, kFrameKindDraw);
 }
