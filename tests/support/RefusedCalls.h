@@ -12,8 +12,8 @@ namespace ZyvTest
 // One argument of a system call, as the kernel sees it.
 struct Argument
 {
-    Argument(uint32_t index, uint64_t value) : index(index), value(value) {}
-    Argument(uint32_t index, const void* address) : index(index), value(reinterpret_cast<uintptr_t>(address)) {}
+    Argument(uint32_t position, uint64_t word) : index(position), value(word) {}
+    Argument(uint32_t position, const void* address) : index(position), value(reinterpret_cast<uintptr_t>(address)) {}
 
     uint32_t index;
     uint64_t value;

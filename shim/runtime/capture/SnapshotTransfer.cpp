@@ -64,7 +64,8 @@ std::unique_ptr<Transfer> PrepareTransfer(std::unique_ptr<SnapshotFileRecord> re
         WyxOsUtils::LogSystem("Could not read the snapshot");
         return nullptr;
     }
-    std::unique_ptr<Transfer> transfer(new (std::nothrow) Transfer{.record = std::move(record), .size = *size});
+    auto* const made = new (std::nothrow) Transfer{.record = std::move(record), .size = *size, .id = 0, .buffer = {}};
+    std::unique_ptr<Transfer> transfer(made);
     if (!transfer || !transfer->buffer.Reserve(kChunkSize))
         return nullptr;
     const std::optional<uint32_t> id = NextTransferId();

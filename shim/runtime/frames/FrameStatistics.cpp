@@ -114,7 +114,7 @@ void BeginDelimiterCall(const ProfilerShimState& state, ProfilerThreadState& thr
 {
     context.delimiterCallTime = CallTime(&thread);
     ReportContextActivity(state, &thread, context, Report::WhenDue);
-    context.frameEndingKind = MatchesDelimiter(DelimiterMask(state, &context), kind) ? kind : 0;
+    context.frameEndingKind = MatchesDelimiter(DelimiterMask(state, &context), kind) ? static_cast<uint32_t>(kind) : 0U;
 }
 
 bool IsFrameEnd(ProfilerShimState& state, ProfilerThreadState& thread, uint32_t kind)
