@@ -70,7 +70,13 @@ bool IsOfGroup(int pid, int group)
 
 std::string Describe(const PortUser& user)
 {
-    return user.pid != 0 ? user.name + " (pid " + std::to_string(user.pid) + ")" : "a process of another user";
+    switch (user.seen)
+    {
+    case PortUser::Seen::Named: return user.name + " (pid " + std::to_string(user.pid) + ")";
+    case PortUser::Seen::AnotherUsers: return "a process of another user";
+    case PortUser::Seen::Hidden: break;
+    }
+    return "a process that this system's process list does not show, as in another container";
 }
 
 // While another process holds the port, the application's shim cannot offer its frames. Empty when the port is free
@@ -78,7 +84,7 @@ std::string Describe(const PortUser& user)
 std::string PortTakenReason(int wanted)
 {
     const std::optional<PortUser> owner = FindPortOwner(kShimPort);
-    if (!owner || (owner->pid != 0 && IsOfGroup(owner->pid, wanted)))
+    if (!owner || (owner->seen == PortUser::Seen::Named && IsOfGroup(owner->pid, wanted)))
         return {};
     return "TCP port " + std::to_string(kShimPort) + ", on which the program waits for a host, is taken by " +
            Describe(*owner) + "; end that and try again";

@@ -128,10 +128,10 @@ std::optional<PortUser> FindHolder(const TcpSocket& socket)
             continue;
         std::string name;
         std::getline(std::ifstream("/proc/" + process + "/comm"), name);
-        return PortUser{static_cast<pid_t>(std::atoi(process.c_str())), name};
+        return PortUser{static_cast<pid_t>(std::atoi(process.c_str())), name, PortUser::Seen::Named};
     }
     if (someHidden && socket.uid != geteuid())
-        return PortUser{};
+        return PortUser{.pid = 0, .name = {}, .seen = PortUser::Seen::AnotherUsers};
     return std::nullopt;
 }
 
@@ -156,8 +156,9 @@ std::optional<PortUser> FindPortOwner(uint16_t port)
 {
     for (const TcpSocket& socket : ReadTcpSockets())
     {
+        // A socket that listens is held, if not by a process that can be seen from here.
         if (socket.state == kListenState && socket.LocalPort() == port)
-            return FindHolder(socket);
+            return FindHolder(socket).value_or(PortUser{.pid = 0, .name = {}, .seen = PortUser::Seen::Hidden});
     }
     return std::nullopt;
 }

@@ -6,18 +6,26 @@
 #include <optional>
 #include <string>
 
-// A process that uses a local TCP port. Its pid is 0 when it is another user's, whose descriptors may not be read.
+// A process that uses a local TCP port. Its pid is 0 when it cannot be named: another user's, whose descriptors may
+// not be read, or one that this system's process list does not show, as in another container.
 struct PortUser
 {
+    enum class Seen
+    {
+        Named,
+        AnotherUsers,
+        Hidden,
+    };
+
     pid_t pid = 0;
     std::string name;
+    Seen seen = Seen::Named;
 };
 
 // The port on which an application's shim waits for a host.
 inline constexpr uint16_t kShimPort = 20817;
 
-// The process that listens on the port. Nothing when no socket of this network listens there, or when no process
-// holds it.
+// The process that listens on the port. Nothing when no socket of this network listens there.
 std::optional<PortUser> FindPortOwner(uint16_t port);
 
 // The process at the other end of a connection that the application, or a process of its group, accepted on the

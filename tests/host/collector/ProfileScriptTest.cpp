@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 using namespace ZyvTest;
 using namespace testing;
@@ -17,11 +18,13 @@ using namespace testing;
 namespace
 {
 
-ChildProcess Profile(std::vector<std::string> command, const std::string& build = ZYV_BINARY_DIR)
+// The first `wrappers` words of the command are run around the script, the rest are its arguments.
+ChildProcess Profile(std::vector<std::string> command, const std::string& build = ZYV_BINARY_DIR, size_t wrappers = 0)
 {
     // Tests that run in the background inherit an ignored SIGINT, which a script cannot trap. The script leads a
     // process group of its own, as a command typed at a terminal does.
-    command.insert(command.begin(), {"env", "--default-signal=INT", "setsid", ZYV_SOURCE_DIR "/scripts/profile"});
+    command.insert(command.begin() + static_cast<std::ptrdiff_t>(wrappers),
+                   {"env", "--default-signal=INT", "setsid", ZYV_SOURCE_DIR "/scripts/profile"});
     return ChildProcess(command, {"ZYV_BUILD_DIR=" + build});
 }
 
@@ -174,12 +177,37 @@ TEST(ProfileScript, SaysWhichProgramHoldsTheShimsPort)
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(listen(holder, 1), 0);
 
-    ChildProcess script = Profile({ZYV_SCENE, "--frames", "30", "--size", "32x24"});
-    EXPECT_EQ(script.Wait(), 1);
     std::string name = ReadText("/proc/self/comm");
     name.pop_back();
-    EXPECT_THAT(script.Output(), HasSubstr("TCP port 20817, on which the program waits for a host, is taken by " +
-                                           name + " (pid " + std::to_string(getpid()) + ")"));
+    // Run with a process list of its own, as in a container that shares the network, the host sees the port's
+    // socket but not this process.
+    const std::vector<std::string> hidden = {"unshare", "--pid", "--fork", "--mount-proc"};
+    const struct
+    {
+        const char* where;
+        std::vector<std::string> prefix;
+        std::string holder;
+    } cases[] = {
+        {"beside it", {}, name + " (pid " + std::to_string(getpid()) + ")"},
+        {"out of sight", hidden, "a process that this system's process list does not show, as in another container"},
+    };
+    for (const auto& [where, prefix, holderName] : cases)
+    {
+        SCOPED_TRACE(where);
+        std::vector<std::string> probe = prefix;
+        probe.push_back("true");
+        if (!prefix.empty() && ChildProcess(probe).Wait() != 0)
+        {
+            std::cout << "Skipped the case " << where << ": the system gives no process list of its own\n";
+            continue;
+        }
+        std::vector<std::string> command = prefix;
+        command.insert(command.end(), {ZYV_SCENE, "--frames", "30", "--size", "32x24"});
+        ChildProcess script = Profile(command, ZYV_BINARY_DIR, prefix.size());
+        EXPECT_EQ(script.Wait(), 1);
+        EXPECT_THAT(script.Output(), HasSubstr("TCP port 20817, on which the program waits for a host, is taken by " +
+                                               holderName + "; end that and try again"));
+    }
     close(holder);
 }
 
